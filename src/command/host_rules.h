@@ -1,0 +1,22 @@
+// How the host operating system reads path text. The core is the same on
+// every platform; only these two facts differ.
+#ifndef MERIVAST_COMMAND_HOST_RULES_H
+#define MERIVAST_COMMAND_HOST_RULES_H
+
+namespace merivast {
+
+// How file names are encoded: byte per character (DOS code pages), or UTF-8.
+enum class Charset { single_byte, utf8 };
+
+// How the host finds the directory of a path: up to the last '/' (POSIX),
+// or the drive prefix and the last '\' or '/' (DOS, Windows).
+enum class PathStyle { posix, dos };
+
+struct HostRules {
+    Charset names;
+    PathStyle paths;
+};
+
+} // namespace merivast
+
+#endif

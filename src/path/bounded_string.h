@@ -1,0 +1,56 @@
+// A string of at most Capacity characters in a fixed array: no heap, always
+// NUL-terminated, and text that does not fit is dropped from the right.
+#ifndef MERIVAST_PATH_BOUNDED_STRING_H
+#define MERIVAST_PATH_BOUNDED_STRING_H
+
+#include <cstddef>
+#include <string_view>
+
+namespace merivast {
+
+template <std::size_t Capacity>
+class BoundedString {
+public:
+    constexpr BoundedString() = default;
+
+    constexpr void push_back(char c)
+    {
+        if (size_ < Capacity) {
+            chars_[size_++] = c;
+            chars_[size_] = '\0';
+        }
+    }
+
+    // Keeps the leftmost characters of text that fit.
+    constexpr void append(std::string_view text)
+    {
+        for (char c : text) {
+            if (size_ == Capacity)
+                break;
+            chars_[size_++] = c;
+        }
+        chars_[size_] = '\0';
+    }
+
+    template <std::size_t Other>
+    constexpr void append(const BoundedString<Other>& text)
+    {
+        append(text.view());
+    }
+
+    constexpr std::string_view view() const { return {chars_, size_}; }
+    constexpr const char* c_str() const { return chars_; }
+    constexpr std::size_t size() const { return size_; }
+    constexpr bool empty() const { return size_ == 0; }
+    constexpr char front() const { return chars_[0]; }
+    constexpr char back() const { return chars_[size_ - 1]; }
+    static constexpr std::size_t capacity() { return Capacity; }
+
+private:
+    char chars_[Capacity + 1] = {};
+    std::size_t size_ = 0;
+};
+
+} // namespace merivast
+
+#endif

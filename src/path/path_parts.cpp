@@ -1,0 +1,69 @@
+#include "path/path_parts.h"
+
+namespace merivast {
+namespace {
+
+constexpr std::string_view leftmost(std::string_view text, std::size_t count)
+{
+    return text.size() <= count ? text : std::string_view(text.data(), count);
+}
+
+constexpr std::string_view after(std::string_view text, std::size_t offset)
+{
+    text.remove_prefix(offset);
+    return text;
+}
+
+constexpr bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+} // namespace
+
+PathParts split_path(std::string_view path)
+{
+    PathParts parts;
+
+    // Only spaces are skipped; a tab or anything else is part of the path.
+    std::size_t start = path.find_first_not_of(' ');
+    if (start == std::string_view::npos)
+        return parts;
+    std::string_view rest = leftmost(after(path, start), split_window);
+
+    if (rest.size() >= 2 && rest[1] == ':') {
+        parts.drive.append(leftmost(rest, 2));
+        rest.remove_prefix(2);
+    }
+
+    std::string_view final_component = rest;
+    std::size_t separator = rest.find_last_of("\\/");
+    if (separator != std::string_view::npos) {
+        parts.dir.append(leftmost(rest, separator + 1));
+        final_component.remove_prefix(separator + 1);
+    }
+
+    std::size_t dot = final_component.rfind('.');
+    if (dot != std::string_view::npos) {
+        parts.ext.append(leftmost(after(final_component, dot), ext_max));
+        final_component = leftmost(final_component, dot);
+    }
+    parts.name.append(final_component);
+    return parts;
+}
+
+PathText merge_path(const PathParts& parts)
+{
+    PathText path;
+    if (!parts.drive.empty()) {
+        path.push_back(parts.drive.front());
+        path.push_back(':');
+    }
+    if (!parts.dir.empty()) {
+        path.append(parts.dir);
+        if (!is_separator(parts.dir.back()))
+            path.push_back('\\');
+    }
+    path.append(parts.name);
+    path.append(parts.ext);
+    return path;
+}
+
+} // namespace merivast
