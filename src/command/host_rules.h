@@ -3,6 +3,8 @@
 #ifndef MERIVAST_COMMAND_HOST_RULES_H
 #define MERIVAST_COMMAND_HOST_RULES_H
 
+#include <string_view>
+
 namespace merivast {
 
 // How file names are encoded: byte per character (DOS code pages), or UTF-8.
@@ -16,6 +18,9 @@ struct HostRules {
     Charset names;
     PathStyle paths;
 };
+
+// The directory part of path as the host itself reads it.
+std::string_view host_directory(std::string_view path, PathStyle style);
 
 } // namespace merivast
 

@@ -1,4 +1,4 @@
-#include "command/driver.h"
+#include "command/host_rules.h"
 
 #include <gtest/gtest.h>
 

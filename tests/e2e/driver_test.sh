@@ -1,0 +1,122 @@
+#!/bin/bash
+# The real binary on real files: every outcome, its bytes, its status and
+# what the directory holds afterwards.
+. "$(dirname "$0")/lib.sh"
+
+usage_screen="$banner            renames a file to a name that carries today's date
+
+Renames filename.ext to fileMMDD.YY
+where MM = Month, DD = Date, YY = Year
+
+Usage: MERIVAST [d:][\\path\\]filename.ext
+"
+
+begin "no argument shows the usage screen and touches nothing"
+make_files REPORT.TXT
+run_tool 1987-03-15
+expect_output "$usage_screen"
+expect_status 0
+expect_files REPORT.TXT=REPORT.TXT
+end
+
+#          date       argument               line                                                       status before                      after
+table_case 1987-03-15 REPORT.TXT             "REPORT.TXT renamed to REPO0315.87"                        0 "REPORT.TXT"                "REPO0315.87=REPORT.TXT"
+table_case 1987-03-15 'C:\WORK\LETTERS.DOC'  'C:\WORK\LETTERS.DOC renamed to C:\WORK\LETT0315.87'       0 'C:\WORK\LETTERS.DOC'       'C:\WORK\LETT0315.87=C:\WORK\LETTERS.DOC'
+table_case 1987-03-15 C:/WORK/LETTERS.DOC    "C:/WORK/LETTERS.DOC renamed to C:/WORK/LETT0315.87"       0 "C:/WORK/LETTERS.DOC"       "C:/WORK/LETT0315.87=C:/WORK/LETTERS.DOC"
+table_case 1987-03-15 REPORT.TXT             "Filename REPO0315.87 exists"                              1 "REPORT.TXT REPO0315.87"    "REPORT.TXT=REPORT.TXT REPO0315.87=REPO0315.87"
+table_case 1987-03-15 REPO0315.87            "Filename REPO0315.87 exists"                              1 "REPO0315.87"               "REPO0315.87=REPO0315.87"
+table_case 1987-03-15 MISSING.TXT            "MISSING.TXT not found"                                    1 ""                          ""
+table_case 1987-03-15 MISSING.TXT            "Filename MISS0315.87 exists"                              1 "MISS0315.87"               "MISS0315.87=MISS0315.87"
+table_case 1999-12-01 C:/WORK/LETTERS.DOC    "C:/WORK/LETTERS.DOC renamed to C:/WORK/LETT1201.99"       0 "C:/WORK/LETTERS.DOC"       "C:/WORK/LETT1201.99=C:/WORK/LETTERS.DOC"
+table_case 2000-01-09 REPORT.TXT             "REPORT.TXT renamed to REPO0109.100"                       0 "REPORT.TXT"                "REPO0109.100=REPORT.TXT"
+table_case 2024-03-15 REPORT.TXT             "REPORT.TXT renamed to REPO0315.124"                       0 "REPORT.TXT"                "REPO0315.124=REPORT.TXT"
+table_case 2900-01-01 REPORT.TXT             "REPORT.TXT renamed to REPO0101.1000"                      0 "REPORT.TXT"                "REPO0101.1000=REPORT.TXT"
+table_case 1987-03-15 AB.C                   "AB.C renamed to AB0315.87"                                0 "AB.C"                      "AB0315.87=AB.C"
+table_case 1987-03-15 .PROFILE               ".PROFILE renamed to 0315.87"                              0 ".PROFILE"                  "0315.87=.PROFILE"
+table_case 1987-03-15 DIR/SUB/A.B.C          "DIR/SUB/A.B.C renamed to DIR/SUB/A.B0315.87"              0 "DIR/SUB/A.B.C"             "DIR/SUB/A.B0315.87=DIR/SUB/A.B.C"
+table_case 1987-03-15 report.txt             "report.txt renamed to repo0315.87"                        0 "report.txt"                "repo0315.87=report.txt"
+table_case 1987-03-15 'a\b.txt'              'a\b.txt renamed to a\b0315.87'                            0 'a\b.txt'                   'a\b0315.87=a\b.txt'
+table_case 1987-03-15 Café.txt               "Café.txt renamed to Caf0315.87"                           0 "Café.txt"                  "Caf0315.87=Café.txt"
+table_case 1987-03-15 日本語.txt             "日本語.txt renamed to 日0315.87"                          0 "日本語.txt"                "日0315.87=日本語.txt"
+table_case 1987-03-15 $'abc\xff.txt'         $'abc\xff.txt renamed to abc\xff0315.87'                   0 $'abc\xff.txt'              $'abc\xff0315.87=abc\xff.txt'
+
+begin "an absolute path keeps its directory"
+make_files REPORT.TXT
+run_tool 1987-03-15 "$PWD/REPORT.TXT"
+expect_result "$PWD/REPORT.TXT renamed to $PWD/REPO0315.87" 0
+expect_files REPO0315.87=REPORT.TXT
+end
+
+begin "only the first argument is used"
+make_files REPORT.TXT OTHER.TXT
+run_tool 1987-03-15 REPORT.TXT OTHER.TXT MORE.TXT
+expect_result "REPORT.TXT renamed to REPO0315.87" 0
+expect_files REPO0315.87=REPORT.TXT OTHER.TXT=OTHER.TXT
+end
+
+begin "leading spaces: the name comes from the text after them, the rename uses them"
+make_files "   SPACED.TXT"
+run_tool 1987-03-15 "   SPACED.TXT"
+expect_result "   SPACED.TXT renamed to SPAC0315.87" 0
+expect_files "SPAC0315.87=   SPACED.TXT"
+end
+
+begin "a path ending in a separator: the directory is not renamed into itself"
+mkdir DIR && make_files DIR/KEEP.TXT
+run_tool 1987-03-15 DIR/
+expect_result "DIR/ not found" 1
+expect_files DIR/KEEP.TXT=DIR/KEEP.TXT
+end
+
+begin "a FIFO at the dated name counts as taken and does not hang the run"
+make_files REPORT.TXT && mkfifo REPO0315.87
+wrapper=(timeout 10)
+run_tool 1987-03-15 REPORT.TXT
+wrapper=()
+expect_result "Filename REPO0315.87 exists" 1
+expect_files REPORT.TXT=REPORT.TXT
+[ -p REPO0315.87 ] || fault "the FIFO is gone"
+end
+
+begin "a dangling symlink at the dated name is never replaced"
+make_files REPORT.TXT && ln -s nowhere REPO0315.87
+run_tool 1987-03-15 REPORT.TXT
+expect_result "REPORT.TXT not found" 1
+expect_files REPORT.TXT=REPORT.TXT
+[ "$(readlink REPO0315.87)" = nowhere ] || fault "the symlink changed"
+end
+
+# A path's text can point the dated name into another directory; the file
+# must stay where it is.
+long_dir=home/alice/Documents/projects/2026/quarterly-reports/finance/department-a
+begin "an 87-character path is not moved into a parent directory"
+make_files "$long_dir/REPORT.TXT"
+run_tool 1987-03-15 "$long_dir/REPORT.TXT"
+expect_result "$long_dir/REPORT.TXT not found" 1
+expect_files "$long_dir/REPORT.TXT=$long_dir/REPORT.TXT"
+end
+
+dir70=$(printf 'D%.0s' {1..70})
+begin "a directory longer than 65 characters is not cut short"
+make_files "$dir70/x.txt"
+run_tool 1987-03-15 "$dir70/x.txt"
+expect_result "$dir70/x.txt not found" 1
+expect_files "$dir70/x.txt=$dir70/x.txt"
+end
+
+begin "spaces before a directory do not lead into another directory"
+make_files "  d/x.txt" d/KEEP
+run_tool 1987-03-15 "  d/x.txt"
+expect_result "  d/x.txt not found" 1
+expect_files "  d/x.txt=  d/x.txt" d/KEEP=d/KEEP
+end
+
+name90=$(printf 'A%.0s' {1..90}).TXT
+begin "a long name in a short directory takes its prefix from the first 80 characters"
+make_files "d/$name90"
+run_tool 1987-03-15 "d/$name90"
+expect_result "d/$name90 renamed to d/AAAA0315.87" 0
+expect_files "d/AAAA0315.87=d/$name90"
+end
+
+finish

@@ -1,0 +1,59 @@
+#!/bin/bash
+# Standard output that cannot be written never stops the rename or changes
+# the exit status.
+. "$(dirname "$0")/lib.sh"
+
+# with_stdout HOW DATE ARG: runs the tool with standard output closed, full,
+# or a pipe nobody reads.
+with_stdout()
+{
+    local how=$1 date=$2; shift 2
+    local run=(env TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@$date 12:00:00" "$MERIVAST" "$@")
+    case $how in
+        closed) "${run[@]}" >&- ;;
+        full) "${run[@]}" > /dev/full ;;
+        broken-pipe)
+            # A FIFO whose only reader has gone: every write gets EPIPE (and SIGPIPE).
+            mkfifo "$work/pipe"
+            exec 4<> "$work/pipe" 5> "$work/pipe" 4<&-
+            "${run[@]}" >&5
+            local result=$?
+            exec 5>&-
+            rm -f "$work/pipe"
+            return $result ;;
+    esac
+}
+
+for how in closed full broken-pipe; do
+    begin "rename with standard output $how"
+    make_files REPORT.TXT
+    with_stdout "$how" 1987-03-15 REPORT.TXT
+    status=$?
+    expect_status 0
+    expect_files REPO0315.87=REPORT.TXT
+    end
+
+    begin "taken name with standard output $how"
+    make_files REPORT.TXT REPO0315.87
+    with_stdout "$how" 1987-03-15 REPORT.TXT
+    status=$?
+    expect_status 1
+    expect_files REPORT.TXT=REPORT.TXT REPO0315.87=REPO0315.87
+    end
+
+    begin "usage screen with standard output $how"
+    with_stdout "$how" 1987-03-15
+    status=$?
+    expect_status 0
+    expect_files
+    end
+done
+
+begin "output through a pipe arrives whole"
+make_files REPORT.TXT
+env TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@1987-03-15 12:00:00" "$MERIVAST" REPORT.TXT | cat > "$out"
+status=${PIPESTATUS[0]}
+expect_result "REPORT.TXT renamed to REPO0315.87" 0
+end
+
+finish
