@@ -13,11 +13,9 @@ if [ -n "$undefined" ]; then
   echo "core calls outside itself:"; echo "$undefined"; status=1
 fi
 
-if [ -z "${SANITIZED:-}" ]; then
-  runtime=$(ldd "$program" | grep -E 'libstdc\+\+|libgcc_s|libm\.' || true)
-  if [ -n "$runtime" ]; then
-    echo "$program links a C++ runtime:"; echo "$runtime"; status=1
-  fi
+runtime=$(ldd "$program" | grep -E 'libstdc\+\+|libgcc_s|libm\.' || true)
+if [ -n "$runtime" ]; then
+  echo "$program links a C++ runtime:"; echo "$runtime"; status=1
 fi
 [ $status -eq 0 ] && echo "core is freestanding: 1 passed, 0 failed"
 exit $status

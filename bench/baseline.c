@@ -1,0 +1,59 @@
+/* The least a dated rename can cost: the same system calls as merivast
+   (local date, probe, no-replace rename, the writes) and nothing else.
+   It handles a plain name in the current directory only. */
+#define _GNU_SOURCE
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/uio.h>
+#include <time.h>
+#include <unistd.h>
+
+static void say(const char *a, const char *b, const char *c, const char *d)
+{
+    struct iovec v[4] = {{(void *)a, strlen(a)}, {(void *)b, strlen(b)},
+                         {(void *)c, strlen(c)}, {(void *)d, strlen(d)}};
+    writev(1, v, 4);
+}
+
+static char *two_digits(char *at, int value)
+{
+    at[0] = (char)('0' + value / 10 % 10);
+    at[1] = (char)('0' + value % 10);
+    return at + 2;
+}
+
+int main(int argc, char **argv)
+{
+    signal(SIGPIPE, SIG_IGN);
+    say("\nMERIVAST -- Version 1.1\n", "", "", "");
+    if (argc < 2)
+        return 0;
+    time_t now = time(NULL);
+    struct tm local;
+    localtime_r(&now, &local);
+
+    char name[16];
+    char *at = name;
+    for (const char *p = argv[1]; *p != '\0' && *p != '.' && at < name + 4; ++p)
+        *at++ = *p;
+    at = two_digits(at, local.tm_mon + 1);
+    at = two_digits(at, local.tm_mday);
+    *at++ = '.';
+    if (local.tm_year >= 100)
+        *at++ = (char)('0' + local.tm_year / 100);
+    at = two_digits(at, local.tm_year);
+    *at = '\0';
+
+    if (open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) >= 0) {
+        say("Filename ", name, " exists\n", "");
+        return 1;
+    }
+    if (renameat2(AT_FDCWD, argv[1], AT_FDCWD, name, RENAME_NOREPLACE) != 0) {
+        say(argv[1], " not found\n", "", "");
+        return 1;
+    }
+    say(argv[1], " renamed to ", name, "\n");
+    return 0;
+}
