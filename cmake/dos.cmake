@@ -1,0 +1,48 @@
+# MERIVAST.COM: the same core compiled as 16-bit real-mode code for MS-DOS,
+# with the host g++ and the 32-bit headers of g++-multilib.
+set(dos_dir ${PROJECT_SOURCE_DIR}/src/platform/dos)
+set(dos_flags -std=c++17 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
+    -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector -fno-tree-loop-distribute-patterns
+    -ffunction-sections -fdata-sections -Wall -Wextra -Wpedantic -Werror
+    -I${PROJECT_SOURCE_DIR}/src)
+
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${dos_flags} -fsyntax-only ${dos_dir}/runtime.cpp
+                RESULT_VARIABLE dos_probe OUTPUT_QUIET ERROR_QUIET)
+if(NOT dos_probe EQUAL 0)
+  if(MERIVAST_REQUIRE_DOS)
+    message(FATAL_ERROR "g++ cannot build 16-bit DOS code here: install g++-multilib")
+  endif()
+  message(STATUS "MERIVAST.COM not built: install g++-multilib for the 16-bit build")
+  set(MERIVAST_DOS_BUILT OFF)
+  return()
+endif()
+set(MERIVAST_DOS_BUILT ON)
+
+set(dos_sources
+  src/path/path_parts.cpp
+  src/command/dated_name.cpp
+  src/command/driver.cpp
+  src/command/host_rules.cpp
+  src/platform/dos/dos_system.cpp
+  src/platform/dos/runtime.cpp)
+file(GLOB dos_headers ${PROJECT_SOURCE_DIR}/src/path/*.h ${PROJECT_SOURCE_DIR}/src/command/*.h)
+
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/dos)
+set(dos_objects ${CMAKE_BINARY_DIR}/dos/start.o)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/dos/start.o
+  COMMAND ${CMAKE_CXX_COMPILER} -m16 -c ${dos_dir}/start.S -o ${CMAKE_BINARY_DIR}/dos/start.o
+  DEPENDS ${dos_dir}/start.S VERBATIM)
+foreach(source ${dos_sources})
+  get_filename_component(stem ${source} NAME_WE)
+  set(object ${CMAKE_BINARY_DIR}/dos/${stem}.o)
+  add_custom_command(OUTPUT ${object}
+    COMMAND ${CMAKE_CXX_COMPILER} ${dos_flags} -c ${PROJECT_SOURCE_DIR}/${source} -o ${object}
+    DEPENDS ${PROJECT_SOURCE_DIR}/${source} ${dos_headers} VERBATIM)
+  list(APPEND dos_objects ${object})
+endforeach()
+
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/MERIVAST.COM
+  COMMAND ${CMAKE_CXX_COMPILER} -m16 -nostdlib -static -Wl,--gc-sections -T ${dos_dir}/com.ld
+          -o ${CMAKE_BINARY_DIR}/MERIVAST.COM ${dos_objects}
+  DEPENDS ${dos_objects} ${dos_dir}/com.ld VERBATIM)
+add_custom_target(merivast_com ALL DEPENDS ${CMAKE_BINARY_DIR}/MERIVAST.COM)
