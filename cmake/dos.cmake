@@ -3,7 +3,7 @@
 set(dos_dir ${PROJECT_SOURCE_DIR}/src/platform/dos)
 set(dos_flags -std=c++17 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
     -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector -fno-tree-loop-distribute-patterns
-    -ffunction-sections -fdata-sections -Wall -Wextra -Wpedantic -Werror
+    -ffunction-sections -fdata-sections -mregparm=3 -mpreferred-stack-boundary=2 -flto -Wall -Wextra -Wpedantic -Werror
     -I${PROJECT_SOURCE_DIR}/src)
 
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${dos_flags} -fsyntax-only ${dos_dir}/runtime.cpp
@@ -42,7 +42,7 @@ foreach(source ${dos_sources})
 endforeach()
 
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/MERIVAST.COM
-  COMMAND ${CMAKE_CXX_COMPILER} -m16 -nostdlib -static -Wl,--gc-sections -T ${dos_dir}/com.ld
+  COMMAND ${CMAKE_CXX_COMPILER} ${dos_flags} -nostdlib -static -Wl,--gc-sections -T ${dos_dir}/com.ld
           -o ${CMAKE_BINARY_DIR}/MERIVAST.COM ${dos_objects}
   DEPENDS ${dos_objects} ${dos_dir}/com.ld VERBATIM)
 add_custom_target(merivast_com ALL DEPENDS ${CMAKE_BINARY_DIR}/MERIVAST.COM)
