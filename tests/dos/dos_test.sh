@@ -6,6 +6,7 @@
 command -v dosbox > /dev/null || { echo "missing dosbox (Debian package dosbox)"; exit 1; }
 drive=$work/c
 
+line_end=$'\r\n'
 crlf() { printf '%s' "${1//$'\n'/$'\r\n'}"; }
 usage_screen="            renames a file to a name that carries today's date
 
@@ -62,9 +63,7 @@ ECHO 2 > C:\\ST$i.TXT
         case_name="C:\\${dirs[i]}> MERIVAST ${args[i]} on $date" case_faults=0
         out=$drive/OUT$i.TXT
         status=$(tr -d ' \r\n' < "$drive/ST$i.TXT" 2> /dev/null)
-        local text="$banner${lines[i]}"$'\n'
-        expect_output "${text//$'\n'/$'\r\n'}"
-        expect_status "${statuses[i]}"
+        expect_result "${lines[i]}" "${statuses[i]}"
         read -ra files <<< "${afters[i]}"
         cd "$drive/${dirs[i]}" && expect_files "${files[@]}"
         end

@@ -13,6 +13,8 @@ work=$(mktemp -d)
 trap 'cd /; rm -rf "$work"' EXIT
 passed=0 failed=0 case_name= case_faults=0
 wrapper=()   # a command to run the tool under, such as strace
+runner=()    # what starts the binary itself, such as Wine
+line_end=$'\n'  # how the tool ends its lines
 out=$work/out status=
 
 banner=$'\nMERIVAST -- Version 1.1\n'
@@ -47,13 +49,14 @@ run_tool()
 {
     local date=$1; shift
     "${wrapper[@]}" env TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@$date 12:00:00" \
-        "$MERIVAST" "$@" > "$out"
+        "${runner[@]}" "$MERIVAST" "$@" > "$out"
     status=$?
 }
 
+# expect_output TEXT: the output is TEXT, its LFs written as the tool ends lines.
 expect_output()
 {
-    local expected=$1
+    local expected=${1//$'\n'/$line_end}
     if [ "$(od -An -c "$out")" != "$(printf '%s' "$expected" | od -An -c)" ]; then
         fault "output differs"
         printf '  expected:\n'; printf '%s' "$expected" | od -An -c | sed 's/^/    /'

@@ -1,0 +1,83 @@
+#!/bin/bash
+# merivast.exe under Wine on real files, with drive-letter paths: Z: is the
+# host's root, C: the Wine prefix's drive_c. The date comes from libfaketime
+# with a running clock (a frozen one hangs Wine).
+. "$(dirname "$0")/../e2e/lib.sh"
+
+: "${WINE_RUN:?}" "${WINEPREFIX:?}"
+command -v wine > /dev/null || { echo "missing wine (Debian package wine)"; exit 1; }
+runner=("$WINE_RUN" "$WINEPREFIX")
+line_end=$'\r\n'
+
+# The Windows name of a host path, on drive Z:.
+windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
+
+begin "no argument shows the usage screen"
+run_tool 1987-03-15
+expect_output "$banner            renames a file to a name that carries today's date
+
+Renames filename.ext to fileMMDD.YY
+where MM = Month, DD = Date, YY = Year
+
+Usage: MERIVAST [d:][\\path\\]filename.ext
+"
+expect_status 0
+expect_files
+end
+
+#          date       argument        line                                              status before                  after
+table_case 1987-03-15 REPORT.TXT      "REPORT.TXT renamed to REPO0315.87"               0 "REPORT.TXT"             "REPO0315.87=REPORT.TXT"
+table_case 1987-03-15 REPORT.TXT      "Filename REPO0315.87 exists"                     1 "REPORT.TXT REPO0315.87" "REPORT.TXT=REPORT.TXT REPO0315.87=REPO0315.87"
+table_case 1987-03-15 REPO0315.87     "Filename REPO0315.87 exists"                     1 "REPO0315.87"            "REPO0315.87=REPO0315.87"
+table_case 1987-03-15 MISSING.TXT     "MISSING.TXT not found"                           1 ""                       ""
+table_case 1987-03-15 MISSING.TXT     "Filename MISS0315.87 exists"                     1 "MISS0315.87"            "MISS0315.87=MISS0315.87"
+table_case 1987-03-15 'SUB\A.B.C'     'SUB\A.B.C renamed to SUB\A.B0315.87'             0 "SUB/A.B.C"              "SUB/A.B0315.87=SUB/A.B.C"
+table_case 1987-03-15 SUB/REPORT.TXT  "SUB/REPORT.TXT renamed to SUB/REPO0315.87"       0 "SUB/REPORT.TXT"         "SUB/REPO0315.87=SUB/REPORT.TXT"
+table_case 1999-12-01 LETTERS.DOC     "LETTERS.DOC renamed to LETT1201.99"              0 "LETTERS.DOC"            "LETT1201.99=LETTERS.DOC"
+table_case 2024-03-15 REPORT.TXT      "REPORT.TXT renamed to REPO0315.124"              0 "REPORT.TXT"             "REPO0315.124=REPORT.TXT"
+table_case 1987-03-15 Café.txt        "Café.txt renamed to Caf0315.87"                  0 "Café.txt"               "Caf0315.87=Café.txt"
+table_case 1987-03-15 日本語.txt      "日本語.txt renamed to 日0315.87"                 0 "日本語.txt"             "日0315.87=日本語.txt"
+
+begin "a Z: path with the drive letter"
+make_files WORK/LETTERS.DOC
+path=$(windows_path "$PWD")'\WORK\LETTERS.DOC'
+run_tool 1987-03-15 "$path"
+expect_result "$path renamed to ${path%LETTERS.DOC}LETT0315.87" 0
+expect_files WORK/LETT0315.87=WORK/LETTERS.DOC
+end
+
+begin "a C: path inside the Wine prefix"
+drive_c_dir=merivast-test-$$
+mkdir -p "$WINEPREFIX/drive_c/$drive_c_dir/WORK"
+cd "$WINEPREFIX/drive_c/$drive_c_dir/WORK" && make_files LETTERS.DOC
+run_tool 1987-03-15 "C:\\$drive_c_dir\\WORK\\LETTERS.DOC"
+expect_result "C:\\$drive_c_dir\\WORK\\LETTERS.DOC renamed to C:\\$drive_c_dir\\WORK\\LETT0315.87" 0
+expect_files LETT0315.87=LETTERS.DOC
+cd / && rm -rf "$WINEPREFIX/drive_c/$drive_c_dir"
+end
+
+begin "a drive-relative C: path"
+mkdir -p "$WINEPREFIX/drive_c/$drive_c_dir"
+cd "$WINEPREFIX/drive_c/$drive_c_dir" && make_files REPORT.TXT
+run_tool 1987-03-15 "C:\\$drive_c_dir\\REPORT.TXT" # from Z:, so C: needs its directory
+expect_result "C:\\$drive_c_dir\\REPORT.TXT renamed to C:\\$drive_c_dir\\REPO0315.87" 0
+expect_files REPO0315.87=REPORT.TXT
+cd / && rm -rf "$WINEPREFIX/drive_c/$drive_c_dir"
+end
+
+begin "a directory at the dated name is never replaced"
+make_files REPORT.TXT && mkdir REPO0315.87 && make_files REPO0315.87/KEEP
+run_tool 1987-03-15 REPORT.TXT
+expect_result "REPORT.TXT not found" 1
+expect_files REPORT.TXT=REPORT.TXT REPO0315.87/KEEP=REPO0315.87/KEEP
+end
+
+long_dir=home/alice/Documents/projects/2026/quarterly-reports/finance/department-a
+begin "an 87-character path is not moved into a parent directory"
+make_files "$long_dir/REPORT.TXT"
+run_tool 1987-03-15 "$long_dir/REPORT.TXT"
+expect_result "$long_dir/REPORT.TXT not found" 1
+expect_files "$long_dir/REPORT.TXT=$long_dir/REPORT.TXT"
+end
+
+finish
