@@ -1,0 +1,77 @@
+#!/bin/bash
+# The Debian package, the man page, cmake --install and the release files,
+# each checked the way a user would meet them.
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR
+set -u
+build=$(realpath "$1") source=$(realpath "$2")
+MERIVAST=$build/merivast
+. "$source/tests/e2e/lib.sh"
+for tool in dpkg-deb dpkg-shlibdeps lintian mandoc man; do
+    command -v "$tool" > /dev/null || { echo "missing $tool (tools/test-all installs it)"; exit 1; }
+done
+stage=$work/stage
+
+# run_installed BINARY DATE ARG...: like run_tool, for another copy of the binary.
+run_installed() { local binary=$1; shift; MERIVAST=$binary run_tool "$@"; }
+
+begin "the Debian package holds the binary, the man page and the Debian docs"
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$stage" > "$work/cpack.log" 2>&1 ||
+    { fault "cpack failed"; cat "$work/cpack.log"; }
+deb=$(ls "$stage"/merivast_1.1_amd64.deb 2> /dev/null)
+contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
+expected=$(printf '%s\n' ./usr/bin/merivast ./usr/share/doc/merivast/changelog.gz \
+    ./usr/share/doc/merivast/copyright ./usr/share/man/man1/merivast.1.gz)
+[ "$contents" = "$expected" ] || fault "contents: $(echo $contents)"
+[ "$(dpkg-deb -f "$deb" Package)" = merivast ] || fault "package name"
+[ "$(dpkg-deb -f "$deb" Version)" = 1.1 ] || fault "version"
+dpkg-deb -f "$deb" Depends | grep -qE '^libc6 \(>= [0-9.]+\)$' || fault "depends: $(dpkg-deb -f "$deb" Depends)"
+end
+
+begin "the packaged binary renames a real file"
+dpkg-deb -x "$deb" "$work/root"
+make_files REPORT.TXT
+run_installed "$work/root/usr/bin/merivast" 1987-03-15 REPORT.TXT
+expect_result "REPORT.TXT renamed to REPO0315.87" 0
+expect_files REPO0315.87=REPORT.TXT
+end
+
+begin "lintian reports no errors or warnings"
+lintian --fail-on error,warning "$deb" > "$work/lintian.log" 2>&1 ||
+    { fault "lintian:"; grep -v 'root privileges' "$work/lintian.log"; }
+end
+
+begin "the man page is clean and renders"
+lint=$(mandoc -Tlint "$source/doc/merivast.1" 2>&1)
+[ -z "$lint" ] || fault "mandoc: $lint"
+rendered=$(MANWIDTH=80 man -l "$source/doc/merivast.1" 2> "$work/man.err")
+[ -s "$work/man.err" ] && fault "man: $(cat "$work/man.err")"
+for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES NOTES "SEE ALSO"; do
+    grep -qx "$section" <<< "$rendered" || fault "no section $section"
+done
+zcat "$work/root/usr/share/man/man1/merivast.1.gz" | cmp -s - "$source/doc/merivast.1" ||
+    fault "the packaged man page differs"
+end
+
+begin "cmake --install puts the binary and man page under the prefix"
+cmake --install "$build" --prefix "$work/prefix" > /dev/null
+[ -f "$work/prefix/share/man/man1/merivast.1" ] || fault "no man page"
+run_installed "$work/prefix/bin/merivast" 1987-03-15
+grep -q '^Usage: MERIVAST ' "$out" || fault "no usage screen"
+expect_status 0
+make_files LETTERS.DOC
+run_installed "$work/prefix/bin/merivast" 1999-12-01 LETTERS.DOC
+expect_result "LETTERS.DOC renamed to LETT1201.99" 0
+expect_files LETT1201.99=LETTERS.DOC
+end
+
+begin "the release files come with checksums"
+"$source/tools/dist" "$build" "$work/dist" "$work/no-windows-build" > /dev/null 2>&1 || fault "dist failed"
+(cd "$work/dist" && sha256sum --quiet -c SHA256SUMS) || fault "checksums"
+for f in merivast_1.1_amd64.deb merivast-1.1-linux-x86_64.tar.gz; do
+    [ -f "$work/dist/$f" ] || fault "no $f"
+done
+[ -f "$build/MERIVAST.COM" ] && ! [ -f "$work/dist/MERIVAST.COM" ] && fault "no MERIVAST.COM"
+tar -tzf "$work/dist/merivast-1.1-linux-x86_64.tar.gz" | grep -q '/bin/merivast$' || fault "tarball"
+end
+
+finish
