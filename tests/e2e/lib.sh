@@ -49,8 +49,13 @@ run_tool()
 {
     local date=$1; shift
     "${wrapper[@]}" env TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@$date 12:00:00" \
-        "${runner[@]}" "$MERIVAST" "$@" > "$out"
+        "${runner[@]}" "$MERIVAST" "$@" > "$out" 2> "$work/err"
     status=$?
+    # The tool never writes to standard error; strace notes how it resolved -P paths.
+    if grep -v '^strace: Requested path' "$work/err" > "$work/err.tool"; then
+        fault "wrote to standard error:"
+        cat "$work/err.tool"
+    fi
 }
 
 # expect_output TEXT: the output is TEXT, its LFs written as the tool ends lines.

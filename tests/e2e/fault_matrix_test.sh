@@ -1,0 +1,113 @@
+#!/bin/bash
+# Every system call the run makes after start-up fails in turn with each
+# error it can really return, on the success path and on the taken-name
+# path. Each time the output is the banner and one outcome with its status,
+# and the directory is unchanged or holds exactly the renamed file.
+. "$(dirname "$0")/lib.sh"
+
+command -v strace > /dev/null || { echo "missing strace (Debian package strace)"; exit 1; }
+zone=$(realpath /usr/share/zoneinfo/UTC)
+[ -r "$zone" ] || { echo "missing /usr/share/zoneinfo/UTC (Debian package tzdata)"; exit 1; }
+old=REPORT.TXT new=REPO0315.87
+renamed_line="$old renamed to $new" taken_line="Filename $new exists" refused_line="$old not found"
+
+# Which rt_sigaction call is the tool's own: a sanitizer runtime makes some first.
+fresh_dir && make_files "$old"
+wrapper=(strace -f -qq -o "$work/signals" -e trace=rt_sigaction)
+run_tool 1987-03-15 "$old"
+wrapper=()
+sigpipe_call=$(grep -n 'rt_sigaction(SIGPIPE' "$work/signals" | head -n 1 | cut -d: -f1)
+[ -n "$sigpipe_call" ] || { echo "the tool does not set SIGPIPE"; exit 1; }
+
+# call name | what strace traces | the injection, ERR standing for the errno |
+# errnos. Calls on the zone file are the C library reading the local date.
+matrix=(
+  "signal|-e trace=rt_sigaction|rt_sigaction:error=ERR:when=$sigpipe_call|EINVAL EFAULT"
+  "banner write|-e trace=writev|writev:error=ERR:when=1|EIO ENOSPC EPIPE EBADF EINTR EAGAIN EFBIG EDQUOT"
+  "result write|-e trace=writev|writev:error=ERR:when=2|EIO ENOSPC EPIPE EBADF EINTR EAGAIN EFBIG EDQUOT"
+  "zone open|-P $zone|openat:error=ERR|EACCES ENOENT EIO EMFILE ENFILE ENOMEM ELOOP EINTR"
+  "zone stat|-P $zone|newfstatat:error=ERR|EIO ENOMEM EOVERFLOW EACCES"
+  "zone read|-P $zone|read:error=ERR|EIO EINTR EISDIR"
+  "zone seek|-P $zone|lseek:error=ERR|EINVAL ESPIPE EOVERFLOW"
+  "zone close|-P $zone|close:error=ERR|EIO EINTR"
+  "probe open|-P $new|openat:error=ERR|EACCES EIO ENAMETOOLONG EMFILE ENFILE ENOMEM ELOOP EINTR ENOENT EPERM ENXIO EOVERFLOW"
+  "rename|-P $old|renameat2:error=ERR|EACCES EPERM EBUSY EIO ENOSPC EROFS EXDEV ENAMETOOLONG EEXIST ENOENT EINTR EDQUOT ELOOP ENOMEM ENOTDIR EMLINK EINVAL ENOSYS EOPNOTSUPP"
+  "fallback link|-P $old|renameat2:error=EINVAL -e inject=linkat:error=ERR|EEXIST EPERM EXDEV EMLINK ENOSPC EDQUOT EIO EACCES EROFS EINTR ENOENT ENOMEM ENAMETOOLONG ELOOP"
+  "fallback unlink|-P $old|renameat2:error=EINVAL -e inject=unlink:error=ERR:when=1|EACCES EPERM EBUSY EIO EROFS EINTR ENOENT ENOMEM"
+)
+
+# check_run PATH CALL: the invariants of one run, PATH being success or taken.
+check_run()
+{
+    local path=$1 call=$2 line allowed=()
+    case $status in
+        0) line=$renamed_line ;;
+        1) if [ "$path" = taken ]; then
+               grep -qF "$taken_line" "$out" && line=$taken_line || line=$refused_line
+           else
+               line=$refused_line
+           fi ;;
+        *) fault "status $status"; return ;;
+    esac
+    allowed=("$banner$line"$'\n')
+    # A failed write loses its own text only.
+    case $call in
+        "banner write") allowed+=("$line"$'\n') ;;
+        "result write") allowed+=("$banner") ;;
+    esac
+    local actual expected ok=
+    actual=$(od -An -c "$out")
+    for expected in "${allowed[@]}"; do
+        [ "$actual" = "$(printf '%s' "$expected" | od -An -c)" ] && ok=1
+    done
+    [ -n "$ok" ] || { fault "output:"; cat "$out"; }
+
+    if [ "$path" = taken ]; then
+        [ "$status" = 1 ] || fault "renamed onto a taken name"
+        expect_files "$old=$old" "$new=$new"
+    elif [ "$status" = 0 ]; then
+        expect_files "$new=$old"
+    else
+        expect_files "$old=$old"
+    fi
+}
+
+# Outcome letters for the printed matrix: Renamed, Taken, refused (Not
+# found), or - for status 1 with its line lost to a failed write.
+outcome()
+{
+    if [ "$status" = 0 ]; then printf R
+    elif grep -qF "$taken_line" "$out"; then printf T
+    elif grep -qF "$refused_line" "$out"; then printf N
+    else printf -- -
+    fi
+}
+
+runs=0 combinations=0
+printf '%-16s %s\n' "call" "errno: outcome on the success path/the taken-name path"
+for row in "${matrix[@]}"; do
+    IFS='|' read -r call trace spec errnos <<< "$row"
+    cells=
+    for errno in $errnos; do
+        combinations=$((combinations + 1))
+        cell="$errno:"
+        for path in success taken; do
+            begin "$call failing with $errno on the $path path"
+            if [ "$path" = taken ]; then make_files "$old" "$new"; else make_files "$old"; fi
+            read -ra trace_args <<< "$trace"
+            read -ra inject_args <<< "-e inject=${spec//ERR/$errno}"
+            wrapper=(strace -f -qq -o /dev/null "${trace_args[@]}" "${inject_args[@]}")
+            run_tool 1987-03-15 "$old"
+            wrapper=()
+            runs=$((runs + 1))
+            check_run "$path" "$call"
+            cell+=$(outcome)
+            [ "$path" = success ] && cell+=/
+            end
+        done
+        cells+="$cell "
+    done
+    printf '%-16s %s\n' "$call" "$cells" | fold -s -w 110 | sed '2,$s/^/                 /'
+done
+echo "fault matrix: ${#matrix[@]} calls, $combinations call-errno pairs, $runs runs"
+finish
