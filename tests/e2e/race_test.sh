@@ -1,0 +1,101 @@
+#!/bin/bash
+# Runs that compete for one dated name, and a name created between the
+# probe and the rename: exactly one file ever gets the name, and nothing that
+# holds it is replaced.
+. "$(dirname "$0")/lib.sh"
+
+command -v strace > /dev/null || { echo "missing strace (Debian package strace)"; exit 1; }
+runners=32 rounds=${RACE_ROUNDS:-4}
+lost_at_probe=0 lost_at_rename=0 # how the losers lost, to show the races were real
+
+# compete [strace ARG...]: a round of $runners runs on REPO00.TXT ...
+# REPO31.TXT, all dated REPO0315.87, held at a lock and then let go together.
+compete()
+{
+    local i names=() winners=0 winner= line
+    for i in $(seq -w 0 $((runners - 1))); do names+=("REPO$i.TXT"); done
+    make_files "${names[@]}"
+    mkdir "$work/runs"
+    exec 4> "$work/runs/gate"
+    flock 4
+    for i in "${!names[@]}"; do
+        (
+            exec 4>&- # the held lock stays with the test alone
+            flock -s "$work/runs/gate" true
+            "$@" env TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@1987-03-15 12:00:00" \
+                "$MERIVAST" "${names[i]}" > "$work/runs/out$i"
+            echo $? > "$work/runs/status$i"
+        ) &
+    done
+    sleep 0.3 # until every run waits at the gate
+    exec 4>&-
+    wait
+
+    for i in "${!names[@]}"; do
+        line=$(tail -n 1 "$work/runs/out$i")
+        case "$(cat "$work/runs/status$i") $line" in
+            "0 ${names[i]} renamed to REPO0315.87") winners=$((winners + 1)) winner=${names[i]} ;;
+            "1 Filename REPO0315.87 exists") lost_at_probe=$((lost_at_probe + 1)) ;;
+            "1 ${names[i]} not found") lost_at_rename=$((lost_at_rename + 1)) ;;
+            *) fault "run on ${names[i]}: status $(cat "$work/runs/status$i"), '$line'" ;;
+        esac
+        [ "$(head -c 25 "$work/runs/out$i")" = "${banner%$'\n'}" ] || fault "no banner from ${names[i]}"
+    done
+    [ "$winners" -eq 1 ] || fault "$winners runs report success"
+    local after=("REPO0315.87=$winner")
+    for i in "${names[@]}"; do [ "$i" = "$winner" ] || after+=("$i=$i"); done
+    expect_files "${after[@]}"
+    rm -rf "$work/runs"
+}
+
+# name|strace arguments: plain races, then with the no-replace step held
+# for 0.3 s so that every run passes the probe before any renames.
+contests=(
+  "for one name|"
+  "through the link fallback|strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:error=EINVAL"
+  "after all passed the probe|strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_enter=300000"
+  "after all passed the probe, through the link fallback|strace -f -qq -o /dev/null -e trace=renameat2,linkat -e inject=renameat2:error=EINVAL -e inject=linkat:delay_enter=300000"
+)
+for contest in "${contests[@]}"; do
+    IFS='|' read -r what tracer <<< "$contest"
+    read -ra tracer <<< "$tracer"
+    for round in $(seq "$rounds"); do
+        begin "$runners runs compete $what, round $round"
+        compete "${tracer[@]}"
+        end
+    done
+done
+# race_creator CALL [INJECTION...]: CALL, the no-replace step, is held at its
+# entry for 2 s; meanwhile another process creates the dated name exclusively.
+race_creator()
+{
+    local call=$1; shift
+    local injections=() spec
+    for spec in "$@"; do injections+=(-e "inject=$spec"); done
+    begin "a name created just before the $call is never replaced"
+    make_files REPORT.TXT
+    rm -f "$work/calls"
+    strace -f -qq -o "$work/calls" -P REPORT.TXT -e trace=renameat2,linkat "${injections[@]}" \
+        -e "inject=$call:delay_enter=2000000" \
+        env TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@1987-03-15 12:00:00" \
+        "$MERIVAST" REPORT.TXT > "$out" 2> /dev/null &
+    local tool=$!
+    local tries=0
+    until grep -q "$call(" "$work/calls" 2> /dev/null || [ $tries -gt 1000 ]; do
+        sleep 0.01; tries=$((tries + 1))
+    done
+    (set -C && printf intruder > REPO0315.87) 2> /dev/null || fault "the creator missed the window"
+    wait "$tool"
+    status=$?
+    expect_result "REPORT.TXT not found" 1
+    [ "$(cat REPO0315.87)" = intruder ] || fault "the created file was replaced"
+    [ "$(cat REPORT.TXT)" = REPORT.TXT ] || fault "the file lost its name"
+    end
+}
+
+echo "losers: $lost_at_probe found the name taken, $lost_at_rename passed the probe and lost at the rename"
+
+race_creator renameat2
+race_creator linkat renameat2:error=EINVAL
+
+finish
