@@ -103,6 +103,6 @@ void write_out(const std::string_view* pieces, std::size_t count)
 int main(int argc, char** argv)
 {
     // A closed pipe on standard output must not stop the rename.
-    std::signal(SIGPIPE, SIG_IGN);
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
     return merivast::run(argc, argv);
 }
