@@ -89,27 +89,9 @@ end
 # A path's text can point the dated name into another directory; the file
 # must stay where it is.
 long_dir=home/alice/Documents/projects/2026/quarterly-reports/finance/department-a
-begin "an 87-character path is not moved into a parent directory"
-make_files "$long_dir/REPORT.TXT"
-run_tool 1987-03-15 "$long_dir/REPORT.TXT"
-expect_result "$long_dir/REPORT.TXT not found" 1
-expect_files "$long_dir/REPORT.TXT=$long_dir/REPORT.TXT"
-end
-
-dir70=$(printf 'D%.0s' {1..70})
-begin "a directory longer than 65 characters is not cut short"
-make_files "$dir70/x.txt"
-run_tool 1987-03-15 "$dir70/x.txt"
-expect_result "$dir70/x.txt not found" 1
-expect_files "$dir70/x.txt=$dir70/x.txt"
-end
-
-begin "spaces before a directory do not lead into another directory"
-make_files "  d/x.txt" d/KEEP
-run_tool 1987-03-15 "  d/x.txt"
-expect_result "  d/x.txt not found" 1
-expect_files "  d/x.txt=  d/x.txt" d/KEEP=d/KEEP
-end
+stays_put "an 87-character path is not moved into a parent directory" "$long_dir/REPORT.TXT"
+stays_put "a directory longer than 65 characters is not cut short" "$(printf 'D%.0s' {1..70})/x.txt"
+stays_put "spaces before a directory do not lead into another directory" "  d/x.txt" d/KEEP
 
 name90=$(printf 'A%.0s' {1..90}).TXT
 begin "a long name in a short directory takes its prefix from the first 80 characters"

@@ -107,6 +107,20 @@ table_case()
     end
 }
 
+# stays_put DESCRIPTION PATH [OTHER...]: the name rules would lead PATH into
+# another directory, so the run is refused and no file moves.
+stays_put()
+{
+    local f kept=()
+    begin "$1"
+    make_files "${@:2}"
+    run_tool 1987-03-15 "$2"
+    expect_result "$2 not found" 1
+    for f in "${@:2}"; do kept+=("$f=$f"); done
+    expect_files "${kept[@]}"
+    end
+}
+
 finish()
 {
     echo "$passed passed, $failed failed"

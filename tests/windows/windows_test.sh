@@ -73,11 +73,6 @@ expect_files REPORT.TXT=REPORT.TXT REPO0315.87/KEEP=REPO0315.87/KEEP
 end
 
 long_dir=home/alice/Documents/projects/2026/quarterly-reports/finance/department-a
-begin "an 87-character path is not moved into a parent directory"
-make_files "$long_dir/REPORT.TXT"
-run_tool 1987-03-15 "$long_dir/REPORT.TXT"
-expect_result "$long_dir/REPORT.TXT not found" 1
-expect_files "$long_dir/REPORT.TXT=$long_dir/REPORT.TXT"
-end
+stays_put "an 87-character path is not moved into a parent directory" "$long_dir/REPORT.TXT"
 
 finish
