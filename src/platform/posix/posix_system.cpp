@@ -1,4 +1,5 @@
 // The services on Linux and other POSIX systems.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -43,13 +44,11 @@ CalendarDate today()
 {
     std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
-    // A clock past the 16-bit years reads as their last year.
-    long year = static_cast<long>(local.tm_year) + 1900;
-    if (year > INT16_MAX)
-        year = INT16_MAX;
-    if (year < INT16_MIN)
-        year = INT16_MIN;
+    // Only a clock past the C library's years fails here; that, like any
+    // year past the 16-bit ones, reads as the last 16-bit year.
+    if (localtime_r(&now, &local) == nullptr)
+        return {INT16_MAX, 31, 12};
+    long year = std::clamp<long>(static_cast<long>(local.tm_year) + 1900, INT16_MIN, INT16_MAX);
     return {static_cast<std::int16_t>(year), static_cast<std::uint8_t>(local.tm_mday),
             static_cast<std::uint8_t>(local.tm_mon + 1)};
 }
