@@ -72,6 +72,20 @@ expect_result "REPORT.TXT not found" 1
 expect_files REPORT.TXT=REPORT.TXT REPO0315.87/KEEP=REPO0315.87/KEEP
 end
 
+begin "a console gets the whole text, non-ASCII names intact"
+make_files Café.txt
+# script(1) gives Wine a terminal, which it treats as a console; the text
+# arrives with the terminal's cursor codes and CR LF turned into CR CR LF.
+LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@1987-03-15 12:00:00" TZ=UTC \
+    script -qec "$(printf '%q ' "${runner[@]}" "$MERIVAST" Café.txt)" /dev/null < /dev/null > "$work/tty"
+status=$?
+sed -e 's/\x1b\[?25[lh]//g' -e 's/\r//g' "$work/tty" > "$out"
+line_end=$'\n'
+expect_result "Café.txt renamed to Caf0315.87" 0
+line_end=$'\r\n'
+expect_files Caf0315.87=Café.txt
+end
+
 long_dir=home/alice/Documents/projects/2026/quarterly-reports/finance/department-a
 stays_put "an 87-character path is not moved into a parent directory" "$long_dir/REPORT.TXT"
 
