@@ -8,12 +8,6 @@ drive=$work/c
 
 line_end=$'\r\n'
 crlf() { printf '%s' "${1//$'\n'/$'\r\n'}"; }
-usage_screen="            renames a file to a name that carries today's date
-
-Renames filename.ext to fileMMDD.YY
-where MM = Month, DD = Date, YY = Year
-
-Usage: MERIVAST [d:][\\path\\]filename.ext"
 
 # The cases of one DOSBox run, as parallel arrays.
 dirs=() args=() lines=() statuses=() befores=() afters=()

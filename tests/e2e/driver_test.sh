@@ -3,19 +3,10 @@
 # what the directory holds afterwards.
 . "$(dirname "$0")/lib.sh"
 
-usage_screen="$banner            renames a file to a name that carries today's date
-
-Renames filename.ext to fileMMDD.YY
-where MM = Month, DD = Date, YY = Year
-
-Usage: MERIVAST [d:][\\path\\]filename.ext
-"
-
 begin "no argument shows the usage screen and touches nothing"
 make_files REPORT.TXT
 run_tool 1987-03-15
-expect_output "$usage_screen"
-expect_status 0
+expect_result "$usage_screen" 0
 expect_files REPORT.TXT=REPORT.TXT
 end
 

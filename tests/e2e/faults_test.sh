@@ -47,15 +47,23 @@ expect_result "PROJECT.D not found" 1
 [ -d PROJECT.D ] && [ ! -e PROJ0315.87 ] || fault "the directory moved"
 end
 
-for errno in EPERM EXDEV EMLINK; do
-    begin "link refused with $errno"
+# refused DESCRIPTION CALL INJECTION...: the rename is refused, the file
+# keeps its name, and CALL, which must not follow, is never made.
+refused()
+{
+    local description=$1 forbidden=$2; shift 2
+    begin "$description"
     make_files REPORT.TXT
-    inject renameat2:error=EINVAL "linkat:error=$errno"
+    inject "$@"
     run_tool 1987-03-15 REPORT.TXT
     expect_result "REPORT.TXT not found" 1
     expect_files REPORT.TXT=REPORT.TXT
-    made_call unlink && fault "unlink after a failed link"
+    made_call "$forbidden" && fault "$forbidden was called"
     end
+}
+
+for errno in EPERM EXDEV EMLINK; do
+    refused "link refused with $errno" unlink renameat2:error=EINVAL "linkat:error=$errno"
 done
 
 begin "unlink failing after the link is rolled back"
@@ -68,14 +76,7 @@ grep -q 'unlink("REPO0315.87")' "$calls" || fault "the new link was not removed"
 end
 
 for errno in EACCES EXDEV EROFS EEXIST; do
-    begin "renameat2 $errno is a refusal, with no fallback"
-    make_files REPORT.TXT
-    inject "renameat2:error=$errno"
-    run_tool 1987-03-15 REPORT.TXT
-    expect_result "REPORT.TXT not found" 1
-    expect_files REPORT.TXT=REPORT.TXT
-    made_call linkat && fault "fell back to linkat"
-    end
+    refused "renameat2 $errno is a refusal, with no fallback" linkat "renameat2:error=$errno"
 done
 
 wrapper=()

@@ -18,6 +18,13 @@ line_end=$'\n'  # how the tool ends its lines
 out=$work/out status=
 
 banner=$'\nMERIVAST -- Version 1.1\n'
+# The usage screen after the banner, without its last LF.
+usage_screen="            renames a file to a name that carries today's date
+
+Renames filename.ext to fileMMDD.YY
+where MM = Month, DD = Date, YY = Year
+
+Usage: MERIVAST [d:][\\path\\]filename.ext"
 
 fresh_dir() { cd / && rm -rf "$work/d" && mkdir "$work/d" && cd "$work/d"; }
 

@@ -14,14 +14,7 @@ windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 
 begin "no argument shows the usage screen"
 run_tool 1987-03-15
-expect_output "$banner            renames a file to a name that carries today's date
-
-Renames filename.ext to fileMMDD.YY
-where MM = Month, DD = Date, YY = Year
-
-Usage: MERIVAST [d:][\\path\\]filename.ext
-"
-expect_status 0
+expect_result "$usage_screen" 0
 expect_files
 end
 
