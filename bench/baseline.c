@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The least a dated rename can cost: the same system calls as merivast
    (local date, probe, no-replace rename, the writes) and nothing else.
    It handles a plain name in the current directory only. */

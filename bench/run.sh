@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Counts the user-space instructions of one whole successful run (dynamic
 # loader included) with callgrind: merivast, the least C program making the
 # same calls, and mv -n for reference.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # MERIVAST.COM: the same core compiled as 16-bit real-mode code for MS-DOS,
 # with the host g++ and the 32-bit headers of g++-multilib.
 set(dos_dir ${PROJECT_SOURCE_DIR}/src/platform/dos)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiles merivast.exe and its unit tests for 64-bit Windows with
 # MinGW-w64 (posix thread model, which GoogleTest needs); run them with Wine.
 set(CMAKE_SYSTEM_NAME Windows)

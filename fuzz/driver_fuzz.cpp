@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driver against the in-memory services, with arbitrary arguments,
 // dates and answers. Whatever comes in, the run writes the banner and one
 // outcome with its status, and never asks for a rename it must not make.

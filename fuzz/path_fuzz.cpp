@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // split_path, merge_path and make_dated_name on arbitrary text and dates,
 // checked against a plain reference written with std::string.
 #include <fuzzer/FuzzedDataProvider.h>

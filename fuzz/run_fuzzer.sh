@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # run_fuzzer.sh FUZZER SEEDS SECONDS: fuzzes for SECONDS from the seed corpus
 # (left unchanged); a crash or a broken invariant fails, with its input shown.
 set -u

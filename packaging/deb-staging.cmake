@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by CPack on the staged files of the Debian package: Debian wants the
 # man page and the changelog compressed.
 file(GLOB_RECURSE staged LIST_DIRECTORIES false

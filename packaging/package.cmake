@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The man page and the Debian package.
 install(FILES doc/merivast.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/copyright packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The core may call nothing but the compiler's memory helpers and the
 # platform services; the Linux binary needs no C++ runtime.
 set -u

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef MERIVAST_COMMAND_DATED_NAME_H
 #define MERIVAST_COMMAND_DATED_NAME_H
 

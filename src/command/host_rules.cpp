@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "command/host_rules.h"
 
 #include <cstddef>

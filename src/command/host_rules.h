@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the host operating system reads path text. The core is the same on
 // every platform; only these two facts differ.
 #ifndef MERIVAST_COMMAND_HOST_RULES_H

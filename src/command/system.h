@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operating-system services the run needs. Each platform defines these
 // functions once, in src/platform/<name>/, together with its entry point.
 #ifndef MERIVAST_COMMAND_SYSTEM_H

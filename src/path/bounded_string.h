@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A string of at most Capacity characters in a fixed array: no heap, always
 // NUL-terminated, and text that does not fit is dropped from the right.
 #ifndef MERIVAST_PATH_BOUNDED_STRING_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A DOS-style path taken apart into drive, directory, base name and
 // extension, and put back together. Pure text: no file system, no failures.
 #ifndef MERIVAST_PATH_PATH_PARTS_H

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # MERIVAST.COM run by DOSBox's own DOS on a fresh directory mounted as C:,
 # the date set through a preloaded libfaketime (DOSBox takes the host's).
 . "$(dirname "$0")/../e2e/lib.sh"

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The real binary on real files: every outcome, its bytes, its status and
 # what the directory holds afterwards.
 . "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Every system call the run makes after start-up fails in turn with each
 # error it can really return, on the success path and on the taken-name
 # path. Each time the output is the banner and one outcome with its status,

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Faults injected into the real binary's system calls with strace: the file
 # is renamed once or left as it was, and the dated name is never replaced.
 . "$(dirname "$0")/lib.sh"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers for end-to-end tests: run the real binary in a fresh directory with
 # a pinned date, then check its output bytes, exit status and the directory.
 set -u

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Runs that compete for one dated name, and a name created between the
 # probe and the rename: exactly one file ever gets the name, and nothing that
 # holds it is replaced.

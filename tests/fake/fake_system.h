@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An in-memory stand-in for the operating-system services: it answers as
 // told and records what the driver asked for.
 #ifndef MERIVAST_TESTS_FAKE_SYSTEM_H

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The Debian package, the man page, cmake --install and the release files,
 # each checked the way a user would meet them.
 # Usage: package_test.sh BUILD_DIR SOURCE_DIR

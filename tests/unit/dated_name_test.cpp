@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "command/dated_name.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run against in-memory services: what it asks the system for, in what
 // order, and what it writes.
 #include "command/driver.h"

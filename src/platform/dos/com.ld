@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A flat .COM image: code and data from offset 100h of the program's segment. */
 OUTPUT_FORMAT(binary)
 OUTPUT_ARCH(i386)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The services on MS-DOS, through interrupt 21h, and the entry point.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the compiler may call in a program without a C library.
 #include <cstddef>
 #include <string_view>

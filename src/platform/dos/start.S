@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 # Start-up of MERIVAST.COM. DOS loads the program at 100h with CS, DS, ES
 # and SS all set to its segment, SP near the top, and leaves .bss as it was.
         .code16

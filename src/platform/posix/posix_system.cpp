@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The services on Linux and other POSIX systems.
 #include <algorithm>
 #include <cerrno>

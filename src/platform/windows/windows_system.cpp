@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The services on Windows. The core sees UTF-8; every system call gets
 // UTF-16, and argument 1 reaches the rename exactly as it was received.
 #include <windows.h>
