@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fake.probes.clear();
         fake.renames.clear();
         fake.output.clear();
-        return merivast::run(argc, argv.data());
+        static char new_path[4096];
+        return merivast::run(argc, argv.data(), {new_path, sizeof new_path});
     };
     int status = run_with({});
     if (probe_opens && !fake.probes.empty())

@@ -34,43 +34,73 @@ std::string_view c_text(const char* text)
     return {text, length};
 }
 
+// Writes dir and then the dated name that the name rules form from text
+// into buffer, NUL-terminated; empty when that does not fit.
+std::string_view dated_path(PathBuffer buffer, std::string_view dir, std::string_view text,
+                            CalendarDate date, Charset names)
+{
+    const PathText name = merge_path(make_dated_name(split_path(text), date, names));
+    std::size_t length = dir.size() + name.size();
+    if (length >= buffer.capacity)
+        return {};
+    char* end = buffer.data;
+    for (char c : dir)
+        *end++ = c;
+    for (char c : name.view())
+        *end++ = c;
+    *end = '\0';
+    return {buffer.data, length};
+}
+
 } // namespace
 
-int run(int argc, const char* const* argv)
+int run(int argc, const char* const* argv, PathBuffer new_path)
 {
-    // 1. The banner comes first in every run.
+    // The banner comes first in every run.
     write_out({banner});
 
-    // 2. No path given: show how to use the tool.
+    // No path given: show how to use the tool.
     if (argc < 2) {
         write_out({usage});
         return 0;
     }
     const char* old_path = argv[1];
-    std::string_view old_text = c_text(old_path);
+    const std::string_view old_text = c_text(old_path);
 
-    // 3.-5. Form the dated path from argument 1 and today's date.
+    // The dated path by the name rules, formed from the whole argument.
     const HostRules host = sys::host_rules();
-    const PathParts old_parts = split_path(old_text);
     const CalendarDate date = sys::today();
-    const PathText new_path = merge_path(make_dated_name(old_parts, date, host.names));
+    std::string_view new_text = dated_path(new_path, {}, old_text, date, host.names);
 
-    // The text rules can form a path in another directory (a long path cut
-    // short, spaces before a directory); the file must never move there.
-    if (host_directory(old_text, host.paths) != host_directory(new_path.view(), host.paths)) {
+    // Those rules read at most 80 bytes and 65 of a directory, and skip
+    // leading spaces, so a long or spaced path can lead them into another
+    // directory. Then the dated name is formed from the file's own name and
+    // put in the file's own directory, as the host reads it.
+    const std::string_view old_dir = host_directory(old_text, host.paths);
+    if (host_directory(new_text, host.paths) != old_dir) {
+        std::string_view own_name = old_text;
+        own_name.remove_prefix(old_dir.size());
+        new_text = dated_path(new_path, old_dir, own_name, date, host.names);
+    }
+
+    // The last guard: a path too long for the host, or one whose new name
+    // would still leave its directory, is neither probed nor renamed.
+    if (old_text.size() >= new_path.capacity || new_text.empty() ||
+        host_directory(new_text, host.paths) != old_dir) {
         write_out({old_text, " not found\n"});
         return 1;
     }
 
-    // 6. A name that can be opened is taken.
-    if (sys::can_open(new_path.c_str())) {
-        write_out({"Filename ", new_path.view(), " exists\n"});
+    // A name that can be opened is taken, and is never renamed onto.
+    if (sys::can_open(new_path.data)) {
+        write_out({"Filename ", new_text, " exists\n"});
         return 1;
     }
 
-    // 7.-9. The rename itself refuses a name taken since the probe.
-    if (sys::rename_no_replace(old_path, new_path.c_str())) {
-        write_out({old_text, " renamed to ", new_path.view(), "\n"});
+    // Argument 1 is renamed exactly as received; the rename itself refuses a
+    // name taken since the probe.
+    if (sys::rename_no_replace(old_path, new_path.data)) {
+        write_out({old_text, " renamed to ", new_text, "\n"});
         return 0;
     }
     write_out({old_text, " not found\n"});

@@ -78,12 +78,18 @@ expect_files REPORT.TXT=REPORT.TXT
 [ "$(readlink REPO0315.87)" = nowhere ] || fault "the symlink changed"
 end
 
-# A path's text can point the dated name into another directory; the file
-# must stay where it is.
+# Where the name rules would lead into another directory, the file's own
+# name is dated and the file stays in its own directory.
 long_dir=home/alice/Documents/projects/2026/quarterly-reports/finance/department-a
-stays_put "an 87-character path is not moved into a parent directory" "$long_dir/REPORT.TXT"
-stays_put "a directory longer than 65 characters is not cut short" "$(printf 'D%.0s' {1..70})/x.txt"
-stays_put "spaces before a directory do not lead into another directory" "  d/x.txt" d/KEEP
+table_case 1987-03-15 "$long_dir/REPORT.TXT" "$long_dir/REPORT.TXT renamed to $long_dir/REPO0315.87" 0 "$long_dir/REPORT.TXT" "$long_dir/REPO0315.87=$long_dir/REPORT.TXT"
+dir70=$(printf 'D%.0s' {1..70})
+table_case 1987-03-15 "$dir70/x.txt" "$dir70/x.txt renamed to $dir70/x0315.87" 0 "$dir70/x.txt" "$dir70/x0315.87=$dir70/x.txt"
+begin "spaces before a directory: the file is renamed in that directory"
+make_files "  d/x.txt" d/KEEP
+run_tool 1987-03-15 "  d/x.txt"
+expect_result "  d/x.txt renamed to   d/x0315.87" 0
+expect_files "  d/x0315.87=  d/x.txt" d/KEEP=d/KEEP
+end
 
 name90=$(printf 'A%.0s' {1..90}).TXT
 begin "a long name in a short directory takes its prefix from the first 80 characters"

@@ -25,10 +25,11 @@ protected:
     {
         args.insert(args.begin(), "merivast");
         args.push_back(nullptr);
-        return run(static_cast<int>(args.size()) - 1, args.data());
+        return run(static_cast<int>(args.size()) - 1, args.data(), {new_path, sizeof new_path});
     }
 
     FakeSystem& system = fake::system_state();
+    char new_path[4096] = {};
 };
 
 TEST_F(Driver, UsageScreenAsksNothingOfTheSystem)
@@ -69,17 +70,25 @@ TEST_F(Driver, RefusedRenameIsReportedAsNotFound)
     EXPECT_EQ(system.output, banner + "MISSING.TXT not found\n");
 }
 
-TEST_F(Driver, NewPathInAnotherDirectoryIsNeitherProbedNorRenamed)
+// Where the name rules would lead into another directory, the file's own
+// name is dated and stays in the file's own directory.
+TEST_F(Driver, DeepPathsAreRenamedInTheirOwnDirectory)
 {
-    const std::string long_path =
-        "home/alice/Documents/projects/2026/quarterly-reports/finance/department-a/REPORT.TXT";
-    for (const std::string& path : {long_path, std::string("  d/x.txt"),
-                                    std::string(70, 'D') + "/x.txt"}) {
+    const std::string deep =
+        "home/alice/Documents/projects/2026/quarterly-reports/finance/department-a/";
+    const std::string long_dir = std::string(70, 'D') + "/";
+    const std::pair<std::string, std::string> cases[] = {
+        {deep + "REPORT.TXT", deep + "REPO0315.87"},
+        {"  d/x.txt", "  d/x0315.87"},
+        {long_dir + "x.txt", long_dir + "x0315.87"},
+    };
+    for (const auto& [path, expected] : cases) {
         system = FakeSystem{};
-        EXPECT_EQ(run_with({path.c_str()}), 1) << path;
-        EXPECT_TRUE(system.probes.empty()) << path;
-        EXPECT_TRUE(system.renames.empty()) << path;
-        EXPECT_EQ(system.output, banner + path + " not found\n");
+        EXPECT_EQ(run_with({path.c_str()}), 0) << path;
+        EXPECT_EQ(system.probes, std::vector<std::string>{expected});
+        ASSERT_EQ(system.renames.size(), 1U) << path;
+        EXPECT_EQ(system.renames[0], std::make_pair(path, expected));
+        EXPECT_EQ(system.output, banner + path + " renamed to " + expected + "\n");
     }
 }
 

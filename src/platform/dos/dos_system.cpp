@@ -97,5 +97,6 @@ extern "C" int dos_main()
     path[length] = '\0';
 
     const char* argv[] = {program, path, nullptr};
-    return merivast::run(length > 0 ? 2 : 1, argv);
+    static char new_path[128]; // longer than any command tail
+    return merivast::run(length > 0 ? 2 : 1, argv, {new_path, sizeof new_path});
 }

@@ -104,5 +104,6 @@ int main(int argc, char** argv)
 {
     // A closed pipe on standard output must not stop the rename.
     static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-    return merivast::run(argc, argv);
+    static char new_path[PATH_MAX]; // the longest path the kernel takes, NUL included
+    return merivast::run(argc, argv, {new_path, sizeof new_path});
 }

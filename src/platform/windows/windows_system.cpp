@@ -125,5 +125,7 @@ int wmain(int argc, wchar_t** argv)
         received_path_utf8 = to_utf8(argv[1]);
     }
     const char* utf8_argv[] = {"merivast", received_path_utf8.c_str(), nullptr};
-    return merivast::run(argc >= 2 ? 2 : 1, utf8_argv);
+    // A long path holds up to 32,767 UTF-16 units, each at most three bytes of UTF-8.
+    static char new_path[3 * 32768];
+    return merivast::run(argc >= 2 ? 2 : 1, utf8_argv, {new_path, sizeof new_path});
 }
