@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The services on Linux and other POSIX systems.
+// The services on Linux.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -25,16 +28,76 @@ bool noreplace_unsupported(int error)
     return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
-// A link never replaces an existing name either. If the old name cannot be
-// removed, the new link goes again, so the file keeps its old name only.
+// Whether the caller holds CAP_FOWNER in its effective set, which lets it
+// remove other users' names from a sticky directory.
+bool may_override_sticky()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    constexpr unsigned fowner = CAP_FOWNER;
+    return (data[fowner / 32].effective >> (fowner % 32) & 1U) != 0;
+}
+
+// Whether the kernel would let the caller remove the name at `path`: in a
+// sticky directory only the directory's owner, the file's owner or CAP_FOWNER
+// may. The new link would be just as stuck, so the fallback asks first. A
+// check that cannot be made counts as a no.
+bool removable(const char* path)
+{
+    const char* slash = nullptr;
+    for (const char* c = path; *c != '\0'; ++c) {
+        if (*c == '/')
+            slash = c;
+    }
+    // The directory is the text up to the last '/', or "/" itself.
+    char directory[PATH_MAX] = ".";
+    if (slash != nullptr) {
+        auto length = static_cast<std::size_t>(slash - path);
+        if (length == 0)
+            length = 1;
+        if (length >= sizeof directory)
+            return false; // the kernel would refuse a path this long anyway
+        std::copy(path, path + length, directory);
+        directory[length] = '\0';
+    }
+    struct stat parent{};
+    if (fstatat(AT_FDCWD, directory, &parent, 0) != 0)
+        return false;
+    if ((parent.st_mode & S_ISVTX) == 0)
+        return true;
+    struct stat file{};
+    if (fstatat(AT_FDCWD, path, &file, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    uid_t caller = geteuid();
+    return file.st_uid == caller || parent.st_uid == caller || may_override_sticky();
+}
+
+// A link never replaces an existing name either. The file must end with one
+// of its two names: catchable signals wait until that is settled, and when
+// the old name cannot be removed the new one goes again. Should that fail
+// too, removing the old name is tried once more; only when all fail does
+// the file keep both names, and the rename is reported as refused.
 bool link_then_unlink(const char* from, const char* to)
 {
-    if (linkat(AT_FDCWD, from, AT_FDCWD, to, 0) != 0)
+    if (!removable(from))
         return false;
-    if (unlink(from) == 0)
-        return true;
-    unlink(to);
-    return false;
+    sigset_t all{};
+    sigset_t saved{};
+    sigfillset(&all);
+    if (sigprocmask(SIG_SETMASK, &all, &saved) != 0)
+        return false;
+    bool renamed = false;
+    if (linkat(AT_FDCWD, from, AT_FDCWD, to, 0) == 0) {
+        if (unlink(from) == 0)
+            renamed = true;
+        else if (unlink(to) != 0 && errno != ENOENT)
+            // ENOENT: the new name is gone already, and with it the need.
+            renamed = unlink(from) == 0;
+    }
+    static_cast<void>(sigprocmask(SIG_SETMASK, &saved, nullptr));
+    return renamed;
 }
 
 } // namespace
