@@ -165,8 +165,10 @@ void write_out(const std::string_view* pieces, std::size_t count)
 
 int main(int argc, char** argv)
 {
-    // A closed pipe on standard output must not stop the rename.
+    // A closed pipe or a file-size limit on standard output must not stop
+    // the rename: the write fails instead, and output errors are ignored.
     static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
     static char new_path[PATH_MAX]; // the longest path the kernel takes, NUL included
     return merivast::run(argc, argv, {new_path, sizeof new_path});
 }
