@@ -76,9 +76,109 @@ expect_files REPORT.TXT=REPORT.TXT
 grep -q 'unlink("REPO0315.87")' "$calls" || fault "the new link was not removed"
 end
 
+# When the old name and then the new one cannot be removed, removing the old
+# one is tried again; only if that fails too does the file keep both names.
+# unlink:when=N counts the removals: old, new, old.
+begin "the rollback failing too: the old name goes on the second try"
+make_files REPORT.TXT
+inject renameat2:error=EINVAL unlink:error=EACCES:when=1..2
+run_tool 1987-03-15 REPORT.TXT
+expect_result "REPORT.TXT renamed to REPO0315.87" 0
+expect_files REPO0315.87=REPORT.TXT
+[ "$(stat -c %h REPO0315.87)" = 1 ] || fault "link count $(stat -c %h REPO0315.87)"
+end
+
+begin "every removal failing leaves both names, reported as refused"
+make_files REPORT.TXT
+inject renameat2:error=EINVAL unlink:error=EACCES:when=1..3
+run_tool 1987-03-15 REPORT.TXT
+expect_result "REPORT.TXT not found" 1
+expect_files REPORT.TXT=REPORT.TXT REPO0315.87=REPORT.TXT
+[ "$(grep -c '^[0-9]* *unlink(' "$calls")" = 3 ] || fault "not three removals"
+[ REPORT.TXT -ef REPO0315.87 ] || fault "two different files"
+end
+
+# ENOENT from the rollback says the new name is gone: removing the old one
+# then could remove the file's last name.
+begin "no second try after the new name is reported gone"
+make_files REPORT.TXT
+inject renameat2:error=EINVAL unlink:error=ENOENT:when=1..2
+run_tool 1987-03-15 REPORT.TXT
+expect_status 1
+[ -e REPORT.TXT ] || fault "the old name was removed"
+[ "$(grep -c '^[0-9]* *unlink(' "$calls")" = 2 ] || fault "not two removals"
+end
+
 for errno in EACCES EXDEV EROFS EEXIST; do
     refused "renameat2 $errno is a refusal, with no fallback" linkat "renameat2:error=$errno"
 done
+
+# The fallback in a real sticky directory (mode 1777), run by a real user:
+# where the kernel would keep the old name, nothing is linked; otherwise the
+# rename goes through. The run uses a copy of the binary that every user can
+# reach.
+command -v setpriv > /dev/null || { echo "missing setpriv (Debian package util-linux)"; exit 1; }
+chmod 755 "$work"
+cp "$MERIVAST" "$work/merivast"
+as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+no_fowner=(setpriv --inh-caps=-fowner --bounding-set=-fowner)
+# user | directory owner | file owner | outcome
+sticky_cases=(
+  "nobody|root|root|refused"
+  "nobody|root|nobody|renamed"
+  "nobody|nobody|root|renamed"
+  "root without CAP_FOWNER|nobody|nobody|refused"
+  "root|nobody|nobody|renamed"
+)
+for row in "${sticky_cases[@]}"; do
+    IFS='|' read -r user dir_owner file_owner outcome <<< "$row"
+    begin "sticky directory of $dir_owner, file of $file_owner, run by $user: $outcome"
+    chown "$dir_owner" . && chmod 1777 .
+    make_files REPORT.TXT
+    chown "$file_owner" REPORT.TXT && chmod 666 REPORT.TXT
+    # The user is set before libfaketime starts, which shares memory with
+    # the programs it starts.
+    inject renameat2:error=EINVAL
+    case $user in
+        nobody) wrapper+=("${as_nobody[@]}") ;;
+        root) ;;
+        *) wrapper+=("${no_fowner[@]}") ;;
+    esac
+    MERIVAST=$work/merivast run_tool 1987-03-15 REPORT.TXT
+    if [ "$outcome" = refused ]; then
+        expect_result "REPORT.TXT not found" 1
+        expect_files REPORT.TXT=REPORT.TXT
+        made_call linkat && fault "linkat was called"
+        name=REPORT.TXT
+    else
+        expect_result "REPORT.TXT renamed to REPO0315.87" 0
+        expect_files REPO0315.87=REPORT.TXT
+        name=REPO0315.87
+    fi
+    [ "$(stat -c %h "$name")" = 1 ] || fault "link count $(stat -c %h "$name")"
+    end
+done
+
+# A SIGTERM while the link is made waits until the file has one name again.
+# strace holds the link's return; the dated name appears once the kernel has
+# made the link, and the signal is sent then.
+begin "SIGTERM between the link and the removal"
+make_files REPORT.TXT
+strace -f -qq -o "$calls" -e trace=renameat2,linkat,unlink -P REPORT.TXT -P REPO0315.87 \
+    -e inject=renameat2:error=EINVAL -e inject=linkat:delay_exit=3000000 \
+    sh -c 'echo $$ > "$0"; exec "$@"' "$work/pid" \
+    env TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@1987-03-15 12:00:00" "$MERIVAST" REPORT.TXT \
+    > "$out" 2> "$work/err" &
+tracer=$!
+for _ in $(seq 300); do [ -e REPO0315.87 ] && break; sleep 0.01; done
+if [ -e REPO0315.87 ]; then kill -TERM "$(cat "$work/pid")"; else fault "no link was made"; fi
+wait "$tracer"
+status=$?
+# The pending signal ends the run once the removal is done.
+[ "$status" = 143 ] || [ "$status" = 0 ] || fault "status $status"
+expect_files REPO0315.87=REPORT.TXT
+[ "$(stat -c %h REPO0315.87 2> /dev/null)" = 1 ] || fault "link count is not 1"
+end
 
 wrapper=()
 finish
