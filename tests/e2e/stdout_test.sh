@@ -5,7 +5,7 @@
 . "$(dirname "$0")/lib.sh"
 
 # with_stdout HOW DATE ARG: runs the tool with standard output closed, full,
-# or a pipe nobody reads.
+# a pipe nobody reads, or a file at the size limit.
 with_stdout()
 {
     local how=$1 date=$2; shift 2
@@ -22,10 +22,19 @@ with_stdout()
             exec 5>&-
             rm -f "$work/pipe"
             return $result ;;
+        size-limited)
+            # A real ulimit -f of 1,024 bytes and a log of that size: each
+            # write raises SIGXFSZ, or fails with EFBIG where it is ignored.
+            head -c 1024 /dev/zero > "$work/run.log"
+            (ulimit -f 1 && "${run[@]}" >> "$work/run.log")
+            local result=$?
+            [ "$(stat -c %s "$work/run.log")" = 1024 ] || fault "the log grew past the limit"
+            rm -f "$work/run.log"
+            return $result ;;
     esac
 }
 
-for how in closed full broken-pipe; do
+for how in closed full broken-pipe size-limited; do
     begin "rename with standard output $how"
     make_files REPORT.TXT
     with_stdout "$how" 1987-03-15 REPORT.TXT
