@@ -12,18 +12,46 @@ zone=$(realpath /usr/share/zoneinfo/UTC)
 old=REPORT.TXT new=REPO0315.87
 renamed_line="$old renamed to $new" taken_line="Filename $new exists" refused_line="$old not found"
 
-# Which rt_sigaction call is the tool's own: a sanitizer runtime makes some first.
-fresh_dir && make_files "$old"
-wrapper=(strace -f -qq -o "$work/signals" -e trace=rt_sigaction)
+# Every run is in a sticky directory of another user, holding that user's
+# files, so that the link fallback makes all of its checks before it goes on.
+setup()
+{
+    make_files "$@"
+    chown nobody . "$@" && chmod 1777 .
+}
+
+# Which call of each kind is the tool's own: the C library, libfaketime and a
+# sanitizer runtime make some of the same. One fallback run, traced, gives
+# call_number SYSCALL TEXT: the number of the first SYSCALL call whose line
+# holds TEXT, counted from 1 as strace's when= does.
+fresh_dir && setup "$old"
+wrapper=(strace -f -qq -o "$work/calls" -e inject=renameat2:error=EINVAL
+         -e trace=renameat2,rt_sigaction,rt_sigprocmask,newfstatat,capget,linkat,unlink)
 run_tool 1987-03-15 "$old"
 wrapper=()
-sigpipe_call=$(grep -n 'rt_sigaction(SIGPIPE' "$work/signals" | head -n 1 | cut -d: -f1)
-[ -n "$sigpipe_call" ] || { echo "the tool does not set SIGPIPE"; exit 1; }
+[ -e "$new" ] || { echo "the fallback did not rename"; exit 1; }
+call_number()
+{
+    local number
+    number=$(grep -E "^([0-9]+ +)?$1\(" "$work/calls" | grep -n -F -- "$2" | head -n 1 | cut -d: -f1)
+    [ -n "$number" ] || { echo "no $1 call with $2" >&2; exit 1; }
+    echo "$number"
+}
+sigpipe_call=$(call_number rt_sigaction '(SIGPIPE,') || exit 1
+sigxfsz_call=$(call_number rt_sigaction '(SIGXFSZ,') || exit 1
+directory_stat=$(call_number newfstatat '(AT_FDCWD, ".",') || exit 1
+capget_call=$(call_number capget 'pid=0}') || exit 1
+# The signals are held by the last mask change before the link, and let go by the next.
+block_call=$(awk '/^([0-9]+ +)?rt_sigprocmask\(/ { n++ } /^([0-9]+ +)?linkat\(/ { print n; exit }' "$work/calls")
+[ -n "$block_call" ] || { echo "no signal mask change before the link"; exit 1; }
+restore_call=$((block_call + 1))
 
+stat_errnos="EACCES EIO ELOOP ENAMETOOLONG ENOENT ENOMEM ENOTDIR EOVERFLOW"
 # call name | what strace traces | the injection, ERR standing for the errno |
 # errnos. Calls on the zone file are the C library reading the local date.
 matrix=(
-  "signal|-e trace=rt_sigaction|rt_sigaction:error=ERR:when=$sigpipe_call|EINVAL EFAULT"
+  "signal PIPE|-e trace=rt_sigaction|rt_sigaction:error=ERR:when=$sigpipe_call|EINVAL EFAULT"
+  "signal XFSZ|-e trace=rt_sigaction|rt_sigaction:error=ERR:when=$sigxfsz_call|EINVAL EFAULT"
   "banner write|-e trace=writev|writev:error=ERR:when=1|EIO ENOSPC EPIPE EBADF EINTR EAGAIN EFBIG EDQUOT"
   "result write|-e trace=writev|writev:error=ERR:when=2|EIO ENOSPC EPIPE EBADF EINTR EAGAIN EFBIG EDQUOT"
   "zone open|-P $zone|openat:error=ERR|EACCES ENOENT EIO EMFILE ENFILE ENOMEM ELOOP EINTR"
@@ -34,7 +62,16 @@ matrix=(
   "probe open|-P $new|openat:error=ERR|EACCES EIO ENAMETOOLONG EMFILE ENFILE ENOMEM ELOOP EINTR ENOENT EPERM ENXIO EOVERFLOW"
   "rename|-P $old|renameat2:error=ERR|EACCES EPERM EBUSY EIO ENOSPC EROFS EXDEV ENAMETOOLONG EEXIST ENOENT EINTR EDQUOT ELOOP ENOMEM ENOTDIR EMLINK EINVAL ENOSYS EOPNOTSUPP"
   "fallback link|-P $old|renameat2:error=EINVAL -e inject=linkat:error=ERR|EEXIST EPERM EXDEV EMLINK ENOSPC EDQUOT EIO EACCES EROFS EINTR ENOENT ENOMEM ENAMETOOLONG ELOOP"
+  "sticky dir stat|-e trace=renameat2,newfstatat|renameat2:error=EINVAL -e inject=newfstatat:error=ERR:when=$directory_stat|$stat_errnos"
+  "sticky file stat|-P $old|renameat2:error=EINVAL -e inject=newfstatat:error=ERR|$stat_errnos"
+  "capabilities|-e trace=renameat2,capget|renameat2:error=EINVAL -e inject=capget:error=ERR:when=$capget_call|EFAULT EINVAL"
+  "signals held|-e trace=renameat2,rt_sigprocmask|renameat2:error=EINVAL -e inject=rt_sigprocmask:error=ERR:when=$block_call|EFAULT EINVAL"
+  "signals let go|-e trace=renameat2,rt_sigprocmask|renameat2:error=EINVAL -e inject=rt_sigprocmask:error=ERR:when=$restore_call|EFAULT EINVAL"
   "fallback unlink|-P $old|renameat2:error=EINVAL -e inject=unlink:error=ERR:when=1|EACCES EPERM EBUSY EIO EROFS EINTR ENOENT ENOMEM"
+  # The old name and then the new one cannot be removed; the old one goes on
+  # the second try. ENOENT here says the new name is gone, so the old one
+  # stays: faults_test.sh covers it.
+  "rollback unlink|-P $old -P $new|renameat2:error=EINVAL -e inject=unlink:error=ERR:when=1..2|EACCES EPERM EBUSY EIO EROFS EINTR ENOMEM"
 )
 
 # check_run PATH CALL: the invariants of one run, PATH being success or taken.
@@ -94,7 +131,7 @@ for row in "${matrix[@]}"; do
         cell="$errno:"
         for path in success taken; do
             begin "$call failing with $errno on the $path path"
-            if [ "$path" = taken ]; then make_files "$old" "$new"; else make_files "$old"; fi
+            if [ "$path" = taken ]; then setup "$old" "$new"; else setup "$old"; fi
             read -ra trace_args <<< "$trace"
             read -ra inject_args <<< "-e inject=${spec//ERR/$errno}"
             wrapper=(strace -f -qq -o /dev/null "${trace_args[@]}" "${inject_args[@]}")
