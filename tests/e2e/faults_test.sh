@@ -174,8 +174,9 @@ for _ in $(seq 300); do [ -e REPO0315.87 ] && break; sleep 0.01; done
 if [ -e REPO0315.87 ]; then kill -TERM "$(cat "$work/pid")"; else fault "no link was made"; fi
 wait "$tracer"
 status=$?
-# The pending signal ends the run once the removal is done.
-[ "$status" = 143 ] || [ "$status" = 0 ] || fault "status $status"
+# The held signal ends the run once the removal is done, before the result line.
+expect_output "$banner"
+expect_status 143
 expect_files REPO0315.87=REPORT.TXT
 [ "$(stat -c %h REPO0315.87 2> /dev/null)" = 1 ] || fault "link count is not 1"
 end
