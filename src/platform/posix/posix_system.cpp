@@ -93,7 +93,7 @@ bool link_then_unlink(const char* from, const char* to)
         if (unlink(from) == 0)
             renamed = true;
         else if (unlink(to) != 0 && errno != ENOENT)
-            // ENOENT: the new name is gone already, and with it the need.
+            // Not after ENOENT: the old name is then the only one left.
             renamed = unlink(from) == 0;
     }
     static_cast<void>(sigprocmask(SIG_SETMASK, &saved, nullptr));
