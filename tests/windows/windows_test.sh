@@ -13,6 +13,32 @@ line_end=$'\r\n'
 # The Windows name of a host path, on drive Z:.
 windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 
+# launch_tool DATE [=X:DIR] TEXT: run_tool through the launcher, which builds
+# the command line itself: \uXXXX in TEXT is that one UTF-16 unit.
+: "${LAUNCH:?LAUNCH must name the launcher}"
+launch_tool()
+{
+    local runner=("$WINE_RUN" "$WINEPREFIX" "$LAUNCH") MERIVAST
+    MERIVAST=$(windows_path "$merivast_host")
+    run_tool "$@"
+}
+merivast_host=$MERIVAST
+
+# surrogate_case TEXT LINE "FILES...": TEXT, not valid UTF-16, is refused as
+# "LINE not found" with status 1, and FILES stay as they are.
+surrogate_case()
+{
+    local files kept=() f
+    read -ra files <<< "$3"
+    begin "$1 (not UTF-16) with [$3]"
+    make_files "${files[@]}"
+    launch_tool 1987-03-15 "$1"
+    expect_result "$2 not found" 1
+    for f in "${files[@]}"; do kept+=("$f=$f"); done
+    expect_files "${kept[@]}"
+    end
+}
+
 begin "no argument shows the usage screen"
 run_tool 1987-03-15
 expect_result "$usage_screen" 0
@@ -64,6 +90,23 @@ make_files REPORT.TXT && mkdir REPO0315.87 && make_files REPO0315.87/KEEP
 run_tool 1987-03-15 REPORT.TXT
 expect_result "REPORT.TXT not found" 1
 expect_files REPORT.TXT=REPORT.TXT REPO0315.87/KEEP=REPO0315.87/KEEP
+end
+
+# An argument that is not valid UTF-16 names no file the core can see: it is
+# refused as it is, not read with U+FFFD in place of the lone surrogate, even
+# where the U+FFFD names exist. The launcher passes the lone surrogate.
+#               argument          line shown                 files there
+surrogate_case 'a\uD800bc.txt'     "a�bc.txt"      "a�bc.txt a�0315.87"
+surrogate_case 'a\uD800bc.txt'     "a�bc.txt"      "a�bc.txt"
+surrogate_case 'a\uDC00bc.txt'     "a�bc.txt"      "a�bc.txt a�0315.87"
+surrogate_case 'abc.tx\uD83D'      "abc.tx�"       "abc.tx� abc0315.87"
+surrogate_case '\uDE00\uD83Dx.txt' "��x.txt" "��x.txt �0315.87"
+
+begin "a surrogate pair through the launcher is one character"
+make_files 😀.txt
+launch_tool 1987-03-15 '\uD83D\uDE00.txt'
+expect_result "😀.txt renamed to 😀0315.87" 0
+expect_files 😀0315.87=😀.txt
 end
 
 begin "a console gets the whole text, non-ASCII names intact"
