@@ -88,8 +88,9 @@ end
 begin "a directory at the dated name is never replaced"
 make_files REPORT.TXT && mkdir REPO0315.87 && make_files REPO0315.87/KEEP
 run_tool 1987-03-15 REPORT.TXT
-expect_result "REPORT.TXT not found" 1
+expect_result "Filename REPO0315.87 exists" 1
 expect_files REPORT.TXT=REPORT.TXT REPO0315.87/KEEP=REPO0315.87/KEEP
+[ -d REPO0315.87 ] || fault "REPO0315.87 is no longer a directory"
 end
 
 # An argument that is not valid UTF-16 names no file the core can see: it is

@@ -79,9 +79,10 @@ bool can_open(const char* path)
     std::wstring wide = system_path(path);
     if (wide.empty())
         return false;
+    // Backup semantics let a directory open too: it takes the name as well.
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     return file != INVALID_HANDLE_VALUE; // released at exit
 }
 
