@@ -76,12 +76,39 @@ expect_files LETT0315.87=LETTERS.DOC
 cd / && rm -rf "$WINEPREFIX/drive_c/$drive_c_dir"
 end
 
-begin "a drive-relative C: path"
+begin "an absolute C: path, run from Z:"
 mkdir -p "$WINEPREFIX/drive_c/$drive_c_dir"
-cd "$WINEPREFIX/drive_c/$drive_c_dir" && make_files REPORT.TXT
-run_tool 1987-03-15 "C:\\$drive_c_dir\\REPORT.TXT" # from Z:, so C: needs its directory
+make_files REPORT.TXT # the same name in the current directory is not the one meant
+run_tool 1987-03-15 "C:\\$drive_c_dir\\REPORT.TXT"
+expect_result "C:\\$drive_c_dir\\REPORT.TXT not found" 1
+expect_files REPORT.TXT=REPORT.TXT
+cd "$WINEPREFIX/drive_c/$drive_c_dir" && make_files REPORT.TXT && cd "$work/d"
+run_tool 1987-03-15 "C:\\$drive_c_dir\\REPORT.TXT"
 expect_result "C:\\$drive_c_dir\\REPORT.TXT renamed to C:\\$drive_c_dir\\REPO0315.87" 0
+expect_files REPORT.TXT=REPORT.TXT
+cd "$WINEPREFIX/drive_c/$drive_c_dir" && expect_files REPO0315.87=REPORT.TXT
+cd / && rm -rf "$WINEPREFIX/drive_c/$drive_c_dir"
+end
+
+# Wine starts in the Windows directory that the current host directory maps to.
+begin "a drive-relative C: path, run from the current directory on C:"
+mkdir -p "$WINEPREFIX/drive_c/$drive_c_dir/WORK"
+cd "$WINEPREFIX/drive_c/$drive_c_dir/WORK" && make_files REPORT.TXT
+run_tool 1987-03-15 C:REPORT.TXT
+expect_result "C:REPORT.TXT renamed to C:REPO0315.87" 0
 expect_files REPO0315.87=REPORT.TXT
+cd / && rm -rf "$WINEPREFIX/drive_c/$drive_c_dir"
+end
+
+# Run from Z:, C: has a current directory of its own, which the launcher sets.
+begin "a drive-relative C: path, run from Z: with C:'s own current directory"
+mkdir -p "$WINEPREFIX/drive_c/$drive_c_dir"
+make_files REPORT.TXT
+cd "$WINEPREFIX/drive_c/$drive_c_dir" && make_files WORK/REPORT.TXT && cd "$work/d"
+launch_tool 1987-03-15 "=C:C:\\$drive_c_dir\\WORK" C:REPORT.TXT
+expect_result "C:REPORT.TXT renamed to C:REPO0315.87" 0
+expect_files REPORT.TXT=REPORT.TXT
+cd "$WINEPREFIX/drive_c/$drive_c_dir" && expect_files WORK/REPO0315.87=WORK/REPORT.TXT
 cd / && rm -rf "$WINEPREFIX/drive_c/$drive_c_dir"
 end
 
