@@ -39,6 +39,31 @@ surrogate_case()
     end
 }
 
+# own_dir_case DESCRIPTION ROOT PREFIX DIR [taken]: REPORT.TXT in DIR under
+# the host directory ROOT, named PREFIX and DIR with '\' separators, is dated
+# in DIR itself; "taken" puts REPO0315.87 there first, and nothing changes.
+own_dir_case()
+{
+    local dir=$4 arg new
+    begin "$1"
+    mkdir -p "$2" && cd "$2" || fault "no directory $2"
+    arg=$3${dir//\//\\}\\REPORT.TXT
+    new=${arg%REPORT.TXT}REPO0315.87
+    if [ "${5:-}" = taken ]; then
+        make_files "$dir/REPORT.TXT" "$dir/REPO0315.87"
+        run_tool 1987-03-15 "$arg"
+        expect_result "Filename $new exists" 1
+        expect_files "$dir/REPORT.TXT=$dir/REPORT.TXT" "$dir/REPO0315.87=$dir/REPO0315.87"
+    else
+        make_files "$dir/REPORT.TXT"
+        run_tool 1987-03-15 "$arg"
+        expect_result "$arg renamed to $new" 0
+        expect_files "$dir/REPO0315.87=$dir/REPORT.TXT"
+    fi
+    [ "$2" = . ] || { cd / && rm -rf "$2"; }
+    end
+}
+
 begin "no argument shows the usage screen"
 run_tool 1987-03-15
 expect_result "$usage_screen" 0
@@ -151,7 +176,20 @@ line_end=$'\r\n'
 expect_files Caf0315.87=Café.txt
 end
 
+# Paths the name rules would lead into another directory: the file is dated
+# in its own one. Wine takes paths beyond 260 characters without asking.
 long_dir=home/alice/Documents/projects/2026/quarterly-reports/finance/department-a
-stays_put "an 87-character path is not moved into a parent directory" "$long_dir/REPORT.TXT"
+deep_dir=$(printf 'directory-level-%02d/' $(seq 1 14)); deep_dir=${deep_dir%/}
+[ ${#deep_dir} -gt 260 ] || { echo "FAIL the deep directory is only ${#deep_dir} characters"; exit 1; }
+users_dir="Documents/Projects/2026/Quarterly reports/Finance dept"
+c_root=$WINEPREFIX/drive_c/$drive_c_dir
+#            description                                   host root                          prefix                    directory
+own_dir_case "an 87-character relative path"               .                                  ""                        "$long_dir"
+own_dir_case "a C: path beyond 80 characters"              "$c_root"                          "C:\\$drive_c_dir\\"  "$long_dir"
+own_dir_case "a Z: path beyond 260 characters"             .                                  "$(windows_path "$work/d")\\" "$deep_dir"
+own_dir_case "a \\\\?\\ C: path"                           "$c_root"                          "\\\\?\\C:\\$drive_c_dir\\" WORK
+own_dir_case "a \\\\?\\ Z: path beyond 260 characters"     .                                  "\\\\?\\$(windows_path "$work/d")\\" "$deep_dir"
+own_dir_case "spaces inside the directories"               "$WINEPREFIX/drive_c/users/alice"  "C:\\Users\\alice\\"    "$users_dir"
+own_dir_case "a taken dated name in a deep directory"      "$WINEPREFIX/drive_c/users/alice"  "C:\\Users\\alice\\"    "$users_dir" taken
 
 finish
