@@ -13,6 +13,57 @@ line_end=$'\r\n'
 # The Windows name of a host path, on drive Z:.
 windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 
+# launch_tool DATE [=X:DIR] TEXT: run_tool through the launcher, which builds
+# the command line itself: \uXXXX in TEXT is that one UTF-16 unit.
+: "${LAUNCH:?LAUNCH must name the launcher}"
+launch_tool()
+{
+    local runner=("$WINE_RUN" "$WINEPREFIX" "$LAUNCH") MERIVAST
+    MERIVAST=$(windows_path "$merivast_host")
+    run_tool "$@"
+}
+merivast_host=$MERIVAST
+
+# surrogate_case TEXT LINE "FILES...": TEXT, not valid UTF-16, is refused as
+# "LINE not found" with status 1, and FILES stay as they are.
+surrogate_case()
+{
+    local files kept=() f
+    read -ra files <<< "$3"
+    begin "$1 (not UTF-16) with [$3]"
+    make_files "${files[@]}"
+    launch_tool 1987-03-15 "$1"
+    expect_result "$2 not found" 1
+    for f in "${files[@]}"; do kept+=("$f=$f"); done
+    expect_files "${kept[@]}"
+    end
+}
+
+# own_dir_case DESCRIPTION ROOT PREFIX DIR [taken]: REPORT.TXT in DIR under
+# the host directory ROOT, named PREFIX and DIR with '\' separators, is dated
+# in DIR itself; "taken" puts REPO0315.87 there first, and nothing changes.
+own_dir_case()
+{
+    local dir=$4 arg new
+    begin "$1"
+    mkdir -p "$2" && cd "$2" || fault "no directory $2"
+    arg=$3${dir//\//\\}\\REPORT.TXT
+    new=${arg%REPORT.TXT}REPO0315.87
+    if [ "${5:-}" = taken ]; then
+        make_files "$dir/REPORT.TXT" "$dir/REPO0315.87"
+        run_tool 1987-03-15 "$arg"
+        expect_result "Filename $new exists" 1
+        expect_files "$dir/REPORT.TXT=$dir/REPORT.TXT" "$dir/REPO0315.87=$dir/REPO0315.87"
+    else
+        make_files "$dir/REPORT.TXT"
+        run_tool 1987-03-15 "$arg"
+        expect_result "$arg renamed to $new" 0
+        expect_files "$dir/REPO0315.87=$dir/REPORT.TXT"
+    fi
+    [ "$2" = . ] || { cd / && rm -rf "$2"; }
+    end
+}
+
 begin "no argument shows the usage screen"
 run_tool 1987-03-15
 expect_result "$usage_screen" 0
@@ -50,20 +101,65 @@ expect_files LETT0315.87=LETTERS.DOC
 cd / && rm -rf "$WINEPREFIX/drive_c/$drive_c_dir"
 end
 
-begin "a drive-relative C: path"
+begin "an absolute C: path, run from Z:"
 mkdir -p "$WINEPREFIX/drive_c/$drive_c_dir"
-cd "$WINEPREFIX/drive_c/$drive_c_dir" && make_files REPORT.TXT
-run_tool 1987-03-15 "C:\\$drive_c_dir\\REPORT.TXT" # from Z:, so C: needs its directory
+make_files REPORT.TXT # the same name in the current directory is not the one meant
+run_tool 1987-03-15 "C:\\$drive_c_dir\\REPORT.TXT"
+expect_result "C:\\$drive_c_dir\\REPORT.TXT not found" 1
+expect_files REPORT.TXT=REPORT.TXT
+cd "$WINEPREFIX/drive_c/$drive_c_dir" && make_files REPORT.TXT && cd "$work/d"
+run_tool 1987-03-15 "C:\\$drive_c_dir\\REPORT.TXT"
 expect_result "C:\\$drive_c_dir\\REPORT.TXT renamed to C:\\$drive_c_dir\\REPO0315.87" 0
+expect_files REPORT.TXT=REPORT.TXT
+cd "$WINEPREFIX/drive_c/$drive_c_dir" && expect_files REPO0315.87=REPORT.TXT
+cd / && rm -rf "$WINEPREFIX/drive_c/$drive_c_dir"
+end
+
+# Wine starts in the Windows directory that the current host directory maps to.
+begin "a drive-relative C: path, run from the current directory on C:"
+mkdir -p "$WINEPREFIX/drive_c/$drive_c_dir/WORK"
+cd "$WINEPREFIX/drive_c/$drive_c_dir/WORK" && make_files REPORT.TXT
+run_tool 1987-03-15 C:REPORT.TXT
+expect_result "C:REPORT.TXT renamed to C:REPO0315.87" 0
 expect_files REPO0315.87=REPORT.TXT
+cd / && rm -rf "$WINEPREFIX/drive_c/$drive_c_dir"
+end
+
+# Run from Z:, C: has a current directory of its own, which the launcher sets.
+begin "a drive-relative C: path, run from Z: with C:'s own current directory"
+mkdir -p "$WINEPREFIX/drive_c/$drive_c_dir"
+make_files REPORT.TXT
+cd "$WINEPREFIX/drive_c/$drive_c_dir" && make_files WORK/REPORT.TXT && cd "$work/d"
+launch_tool 1987-03-15 "=C:C:\\$drive_c_dir\\WORK" C:REPORT.TXT
+expect_result "C:REPORT.TXT renamed to C:REPO0315.87" 0
+expect_files REPORT.TXT=REPORT.TXT
+cd "$WINEPREFIX/drive_c/$drive_c_dir" && expect_files WORK/REPO0315.87=WORK/REPORT.TXT
 cd / && rm -rf "$WINEPREFIX/drive_c/$drive_c_dir"
 end
 
 begin "a directory at the dated name is never replaced"
 make_files REPORT.TXT && mkdir REPO0315.87 && make_files REPO0315.87/KEEP
 run_tool 1987-03-15 REPORT.TXT
-expect_result "REPORT.TXT not found" 1
+expect_result "Filename REPO0315.87 exists" 1
 expect_files REPORT.TXT=REPORT.TXT REPO0315.87/KEEP=REPO0315.87/KEEP
+[ -d REPO0315.87 ] || fault "REPO0315.87 is no longer a directory"
+end
+
+# An argument that is not valid UTF-16 names no file the core can see: it is
+# refused as it is, not read with U+FFFD in place of the lone surrogate, even
+# where the U+FFFD names exist. The launcher passes the lone surrogate.
+#               argument          line shown                 files there
+surrogate_case 'a\uD800bc.txt'     "a�bc.txt"      "a�bc.txt a�0315.87"
+surrogate_case 'a\uD800bc.txt'     "a�bc.txt"      "a�bc.txt"
+surrogate_case 'a\uDC00bc.txt'     "a�bc.txt"      "a�bc.txt a�0315.87"
+surrogate_case 'abc.tx\uD83D'      "abc.tx�"       "abc.tx� abc0315.87"
+surrogate_case '\uDE00\uD83Dx.txt' "��x.txt" "��x.txt �0315.87"
+
+begin "a surrogate pair through the launcher is one character"
+make_files 😀.txt
+launch_tool 1987-03-15 '\uD83D\uDE00.txt'
+expect_result "😀.txt renamed to 😀0315.87" 0
+expect_files 😀0315.87=😀.txt
 end
 
 begin "a console gets the whole text, non-ASCII names intact"
@@ -80,7 +176,20 @@ line_end=$'\r\n'
 expect_files Caf0315.87=Café.txt
 end
 
+# Paths the name rules would lead into another directory: the file is dated
+# in its own one. Wine takes paths beyond 260 characters without asking.
 long_dir=home/alice/Documents/projects/2026/quarterly-reports/finance/department-a
-stays_put "an 87-character path is not moved into a parent directory" "$long_dir/REPORT.TXT"
+deep_dir=$(printf 'directory-level-%02d/' $(seq 1 14)); deep_dir=${deep_dir%/}
+[ ${#deep_dir} -gt 260 ] || { echo "FAIL the deep directory is only ${#deep_dir} characters"; exit 1; }
+users_dir="Documents/Projects/2026/Quarterly reports/Finance dept"
+c_root=$WINEPREFIX/drive_c/$drive_c_dir
+#            description                                   host root                          prefix                    directory
+own_dir_case "an 87-character relative path"               .                                  ""                        "$long_dir"
+own_dir_case "a C: path beyond 80 characters"              "$c_root"                          "C:\\$drive_c_dir\\"  "$long_dir"
+own_dir_case "a Z: path beyond 260 characters"             .                                  "$(windows_path "$work/d")\\" "$deep_dir"
+own_dir_case "a \\\\?\\ C: path"                           "$c_root"                          "\\\\?\\C:\\$drive_c_dir\\" WORK
+own_dir_case "a \\\\?\\ Z: path beyond 260 characters"     .                                  "\\\\?\\$(windows_path "$work/d")\\" "$deep_dir"
+own_dir_case "spaces inside the directories"               "$WINEPREFIX/drive_c/users/alice"  "C:\\Users\\alice\\"    "$users_dir"
+own_dir_case "a taken dated name in a deep directory"      "$WINEPREFIX/drive_c/users/alice"  "C:\\Users\\alice\\"    "$users_dir" taken
 
 finish

@@ -17,11 +17,13 @@ namespace {
 const wchar_t* received_path = nullptr; // argument 1 as Windows gave it
 std::string received_path_utf8;         // the same, as the core sees it
 
-std::string to_utf8(const wchar_t* text)
+// With WC_ERR_INVALID_CHARS the conversion fails on a lone surrogate;
+// without, that becomes U+FFFD.
+std::string to_utf8(const wchar_t* text, DWORD flags)
 {
-    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    int size = WideCharToMultiByte(CP_UTF8, flags, text, -1, nullptr, 0, nullptr, nullptr);
     std::string result(size > 0 ? static_cast<std::size_t>(size) : 1U, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, flags, text, -1, result.data(), size, nullptr, nullptr);
     result.resize(std::strlen(result.c_str()));
     return result;
 }
@@ -77,9 +79,10 @@ bool can_open(const char* path)
     std::wstring wide = system_path(path);
     if (wide.empty())
         return false;
+    // Backup semantics let a directory open too: it takes the name as well.
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     return file != INVALID_HANDLE_VALUE; // released at exit
 }
 
@@ -120,12 +123,19 @@ void write_out(const std::string_view* pieces, std::size_t count)
 int wmain(int argc, wchar_t** argv)
 {
     using namespace merivast::sys;
-    if (argc >= 2) {
-        received_path = argv[1];
-        received_path_utf8 = to_utf8(argv[1]);
-    }
-    const char* utf8_argv[] = {"merivast", received_path_utf8.c_str(), nullptr};
     // A long path holds up to 32,767 UTF-16 units, each at most three bytes of UTF-8.
     static char new_path[3 * 32768];
-    return merivast::run(argc >= 2 ? 2 : 1, utf8_argv, {new_path, sizeof new_path});
+    std::size_t room = sizeof new_path;
+    if (argc >= 2) {
+        received_path = argv[1];
+        received_path_utf8 = to_utf8(argv[1], WC_ERR_INVALID_CHARS);
+        if (received_path_utf8.empty() && argv[1][0] != L'\0') {
+            // Not valid UTF-16: the line shows it with U+FFFD, and with no
+            // room for a new name the run refuses it before any probe.
+            received_path_utf8 = to_utf8(argv[1], 0);
+            room = 0;
+        }
+    }
+    const char* utf8_argv[] = {"merivast", received_path_utf8.c_str(), nullptr};
+    return merivast::run(argc >= 2 ? 2 : 1, utf8_argv, {new_path, room});
 }
