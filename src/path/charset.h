@@ -12,10 +12,16 @@ namespace merivast {
 // A byte per character (DOS code pages), or UTF-8.
 enum class Charset { single_byte, utf8 };
 
-// The longest start of text of at most count bytes that ends between
-// characters: a UTF-8 character that does not fit is left out whole, and a
-// byte that is not part of a well-formed one counts as a character.
-std::string_view leftmost(std::string_view text, std::size_t count, Charset names);
+// The length of the longest start of text of at most count bytes that ends
+// between characters: a UTF-8 character that does not fit is left out whole,
+// and a byte that is not part of a well-formed one counts as a character.
+std::size_t fitting_bytes(std::string_view text, std::size_t count, Charset names);
+
+// That start of text itself.
+inline std::string_view leftmost(std::string_view text, std::size_t count, Charset names)
+{
+    return {text.data(), fitting_bytes(text, count, names)};
+}
 
 } // namespace merivast
 

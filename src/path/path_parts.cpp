@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "path/path_parts.h"
 
+#include <cstdint>
+
 namespace merivast {
 namespace {
 
-// The first count characters of text, count being at most its size.
+// The first count bytes of text, count being at most its size.
 constexpr std::string_view first(std::string_view text, std::size_t count)
 {
     return {text.data(), count};
@@ -21,29 +23,30 @@ constexpr bool is_separator(char c) { return c == '\\' || c == '/'; }
 // Bytes in the well-formed UTF-8 sequence at text[at], or 1 when there is none.
 std::size_t utf8_length_at(std::string_view text, std::size_t at)
 {
-    const auto* next = reinterpret_cast<const unsigned char*>(text.data() + at);
-    unsigned lead = *next;
+    auto byte = [&](std::size_t i) -> unsigned {
+        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
+    };
+    unsigned lead = byte(0);
     if (lead < 0xC2 || lead > 0xF4)
         return 1;
     std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (length > text.size() - at)
-        return 1;
-    // The second byte's range rules out overlong forms, surrogates and
-    // anything past U+10FFFF.
-    unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    std::uint32_t point = lead & 0x0FU; // what a 3- or 4-byte lead holds; C2-DF are never overlong
     for (std::size_t i = 1; i < length; ++i) {
-        if (next[i] - low > high - low)
+        unsigned next = byte(i);
+        if ((next & 0xC0U) != 0x80)
             return 1;
-        low = 0x80;
-        high = 0xBF;
+        point = point << 6 | (next & 0x3FU);
     }
+    // No overlong forms, surrogates or anything past U+10FFFF.
+    std::uint32_t least = length == 3 ? 0x800 : 0x10000;
+    if (length > 2 && (point < least || point > 0x10FFFF || point >> 11 == 0x1B))
+        return 1;
     return length;
 }
 
 } // namespace
 
-std::string_view leftmost(std::string_view text, std::size_t count, Charset names)
+std::size_t fitting_bytes(std::string_view text, std::size_t count, Charset names)
 {
     std::size_t end = 0;
     while (end < text.size()) {
@@ -52,7 +55,7 @@ std::string_view leftmost(std::string_view text, std::size_t count, Charset name
             break;
         end += step;
     }
-    return first(text, end);
+    return end;
 }
 
 PathParts split_path(std::string_view path, Charset names)
