@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // split_path, merge_path and make_dated_name on arbitrary text and dates,
-// checked against a plain reference written with std::string.
+// checked against a plain reference written with std::string and its own
+// UTF-8 decoder.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,45 +21,6 @@ void require(bool holds, const char* what)
         std::fprintf(stderr, "broken: %s\n", what);
         std::abort();
     }
-}
-
-struct Reference {
-    std::string drive, dir, name, ext;
-    bool cut = false; // some part was longer than its field, or the text than 80
-};
-
-Reference split_reference(const std::string& path)
-{
-    Reference r;
-    std::string text = path.substr(std::min(path.find_first_not_of(' '), path.size()));
-    if (text.size() > 80) {
-        text.resize(80);
-        r.cut = true;
-    }
-    if (text.size() >= 2 && text[1] == ':') {
-        r.drive = text.substr(0, 2);
-        text.erase(0, 2);
-    }
-    std::size_t sep = text.find_last_of("\\/");
-    std::string final_component = text;
-    if (sep != std::string::npos) {
-        r.dir = text.substr(0, sep + 1);
-        final_component = text.substr(sep + 1);
-    }
-    std::size_t dot = final_component.rfind('.');
-    r.name = final_component.substr(0, dot);
-    if (dot != std::string::npos)
-        r.ext = final_component.substr(dot);
-    auto keep = [&](std::string& field, std::size_t max) {
-        if (field.size() > max) {
-            field.resize(max);
-            r.cut = true;
-        }
-    };
-    keep(r.dir, 65);
-    keep(r.name, 8);
-    keep(r.ext, 4);
-    return r;
 }
 
 // Length of the well-formed UTF-8 character at s[i], or 0 if there is none
@@ -78,19 +41,70 @@ std::size_t utf8_char(const std::string& s, std::size_t i)
     return 0;
 }
 
-// The longest prefix of at most four bytes that ends between characters.
-std::string utf8_prefix_reference(const std::string& name)
+bool valid_utf8(const std::string& s)
 {
-    std::size_t end = 0;
-    while (end < name.size()) {
-        std::size_t length = utf8_char(name, end);
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t length = utf8_char(s, i);
         if (length == 0)
-            length = 1; // a stray byte is a character of its own
-        if (end + length > 4)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// The longest start of s of at most max bytes; with UTF-8 it ends between
+// characters, a stray byte being a character of its own.
+std::string cut_reference(const std::string& s, std::size_t max, bool utf8)
+{
+    if (!utf8)
+        return s.substr(0, max);
+    std::size_t end = 0;
+    while (end < s.size()) {
+        std::size_t length = std::max<std::size_t>(utf8_char(s, end), 1);
+        if (end + length > max)
             break;
         end += length;
     }
-    return name.substr(0, end);
+    return s.substr(0, end);
+}
+
+struct Reference {
+    std::string drive, dir, name, ext;
+    bool cut = false; // some part was longer than its field, or the text than 80
+};
+
+Reference split_reference(const std::string& path, bool utf8)
+{
+    Reference r;
+    std::string text = path.substr(std::min(path.find_first_not_of(' '), path.size()));
+    if (text.size() > 80) {
+        text = cut_reference(text, 80, utf8);
+        r.cut = true;
+    }
+    if (text.size() >= 2 && text[1] == ':') {
+        r.drive = text.substr(0, 2);
+        text.erase(0, 2);
+    }
+    std::size_t sep = text.find_last_of("\\/");
+    std::string final_component = text;
+    if (sep != std::string::npos) {
+        r.dir = text.substr(0, sep + 1);
+        final_component = text.substr(sep + 1);
+    }
+    std::size_t dot = final_component.rfind('.');
+    r.name = final_component.substr(0, dot);
+    if (dot != std::string::npos)
+        r.ext = final_component.substr(dot);
+    auto keep = [&](std::string& field, std::size_t max) {
+        if (field.size() > max) {
+            field = cut_reference(field, max, utf8);
+            r.cut = true;
+        }
+    };
+    keep(r.dir, 65);
+    keep(r.name, 8);
+    keep(r.ext, 4);
+    return r;
 }
 
 std::string text(std::string_view view) { return std::string(view); }
@@ -106,8 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool utf8 = input.ConsumeBool();
     std::string path = input.ConsumeRemainingBytesAsString();
 
-    merivast::PathParts parts = merivast::split_path(path);
-    Reference r = split_reference(path);
+    merivast::Charset names = utf8 ? merivast::Charset::utf8 : merivast::Charset::single_byte;
+    merivast::PathParts parts = merivast::split_path(path, names);
+    Reference r = split_reference(path, utf8);
     require(parts.drive.size() <= 2 && parts.dir.size() <= 65 && parts.name.size() <= 8 &&
                 parts.ext.size() <= 4,
             "every field within its bound");
@@ -122,12 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(merged == unspaced, "merge_path undoes split_path when nothing was cut");
     }
 
-    merivast::Charset names = utf8 ? merivast::Charset::utf8 : merivast::Charset::single_byte;
     merivast::PathParts dated = merivast::make_dated_name(parts, date, names);
     require(dated.drive.view() == parts.drive.view() && dated.dir.view() == parts.dir.view(),
             "the dated name keeps drive and directory");
     require(dated.name.size() <= 8 && dated.ext.size() <= 7, "dated fields within their bounds");
-    std::string expected_prefix = utf8 ? utf8_prefix_reference(r.name) : r.name.substr(0, 4);
+    std::string expected_prefix = cut_reference(r.name, 4, utf8);
     require(text(dated.name.view()).compare(0, expected_prefix.size(), expected_prefix) == 0,
             "the name starts with the old name's prefix");
     char digits[32];
@@ -136,5 +150,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the name is the prefix, the month and the day");
     std::snprintf(digits, sizeof digits, ".%02d", date.year - 1900);
     require(text(dated.ext.view()) == digits, "the extension holds the whole year");
+
+    // Whatever the reference says, a UTF-8 path never yields a field or a
+    // dated name that is not UTF-8.
+    if (utf8 && valid_utf8(path)) {
+        require(valid_utf8(text(parts.drive.view())) && valid_utf8(text(parts.dir.view())) &&
+                    valid_utf8(text(parts.name.view())) && valid_utf8(text(parts.ext.view())),
+                "every field of a UTF-8 path is UTF-8");
+        require(valid_utf8(text(merge_path(dated).view())), "the dated name of a UTF-8 path is UTF-8");
+    }
     return 0;
 }

@@ -8,11 +8,10 @@
 
 namespace merivast {
 
-// Same drive and directory; the name becomes the first four characters of the
-// old name and MMDD, the extension '.' and the years since 1900. With UTF-8
-// names, the four-character prefix never ends inside a character.
-PathParts make_dated_name(const PathParts& old_parts, CalendarDate date,
-                          Charset names = Charset::single_byte);
+// Same drive and directory; the name becomes the first four bytes of the old
+// name and MMDD, the extension '.' and the years since 1900. The prefix never
+// ends inside a character of names.
+PathParts make_dated_name(const PathParts& old_parts, CalendarDate date, Charset names);
 
 } // namespace merivast
 

@@ -39,7 +39,7 @@ std::string_view c_text(const char* text)
 std::string_view dated_path(PathBuffer buffer, std::string_view dir, std::string_view text,
                             CalendarDate date, Charset names)
 {
-    const PathText name = merge_path(make_dated_name(split_path(text), date, names));
+    const PathText name = merge_path(make_dated_name(split_path(text, names), date, names));
     std::size_t length = dir.size() + name.size();
     if (length >= buffer.capacity)
         return {};

@@ -6,10 +6,9 @@
 
 #include <string_view>
 
-namespace merivast {
+#include "path/charset.h"
 
-// How file names are encoded: byte per character (DOS code pages), or UTF-8.
-enum class Charset { single_byte, utf8 };
+namespace merivast {
 
 // How the host finds the directory of a path: up to the last '/' (POSIX),
 // or the drive prefix and the last '\' or '/' (DOS, Windows).

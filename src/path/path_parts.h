@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "path/bounded_string.h"
+#include "path/charset.h"
 
 namespace merivast {
 
@@ -15,12 +16,12 @@ inline constexpr std::size_t drive_max = 2;
 inline constexpr std::size_t dir_max = 65;
 inline constexpr std::size_t name_max = 8;
 inline constexpr std::size_t ext_max = 4;      // as cut by split_path
-inline constexpr std::size_t split_window = 80; // characters split_path looks at
+inline constexpr std::size_t split_window = 80; // bytes split_path looks at
 
 // A dated extension is '.' and a 16-bit year less 1900: ".-34668" at worst.
 inline constexpr std::size_t dated_ext_max = 7;
 
-// Components within split_path's bounds join to at most 80 characters; a
+// Components within split_path's bounds join to at most 80 bytes; a
 // dated extension may add three more.
 inline constexpr std::size_t merged_max = drive_max + dir_max + 1 + name_max + dated_ext_max;
 
@@ -33,7 +34,8 @@ struct PathParts {
 
 using PathText = BoundedString<merged_max>;
 
-PathParts split_path(std::string_view path);
+// Each field is cut to its bound in bytes, never inside a character of names.
+PathParts split_path(std::string_view path, Charset names);
 PathText merge_path(const PathParts& parts);
 
 } // namespace merivast

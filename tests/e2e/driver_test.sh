@@ -91,6 +91,26 @@ expect_result "  d/x.txt renamed to   d/x0315.87" 0
 expect_files "  d/x0315.87=  d/x.txt" d/KEEP=d/KEEP
 end
 
+# A character across a cut is left out whole ('\' is a name character on
+# Linux, so the name rules cut inside the file's own name): the new name is
+# UTF-8, checked by iconv, and the file stays in d/.
+command -v iconv > /dev/null || { echo "missing iconv (Debian package libc-bin)"; exit 1; }
+x75=$(printf 'x%.0s' {1..75}) x63=$(printf 'x%.0s' {1..63}) x62=$(printf 'x%.0s' {1..62})
+#        argument (80-byte window, 65-byte directory)   new name
+for row in "d/$x75\\日本.txt|d/$x63\\0315.87" "d/${x62}é\\N.txt|d/$x62\\N0315.87"; do
+    old=${row%|*} new=${row#*|}
+    begin "$old: no character is cut"
+    make_files "$old"
+    run_tool 1987-03-15 "$old"
+    expect_result "$old renamed to $new" 0
+    expect_files "$new=$old"
+    for f in d/*; do
+        printf '%s' "$f" | iconv -f UTF-8 -t UTF-8 > /dev/null 2>&1 ||
+            fault "'$f' is not UTF-8: $(printf '%s' "$f" | od -An -tx1 -v | tr -d '\n')"
+    done
+    end
+done
+
 name90=$(printf 'A%.0s' {1..90}).TXT
 begin "a long name in a short directory takes its prefix from the first 80 characters"
 make_files "d/$name90"

@@ -16,10 +16,9 @@ CalendarDate on(int year, int month, int day)
 
 const CalendarDate march_15_1987 = on(1987, 3, 15);
 
-std::string dated(const std::string& path, CalendarDate date = march_15_1987,
-                  Charset names = Charset::single_byte)
+std::string dated(const std::string& path, CalendarDate date, Charset names)
 {
-    return std::string(merge_path(make_dated_name(split_path(path), date, names)).view());
+    return std::string(merge_path(make_dated_name(split_path(path, names), date, names)).view());
 }
 
 struct DatedCase {
@@ -35,7 +34,7 @@ class MakeDatedName : public testing::TestWithParam<DatedCase> {};
 TEST_P(MakeDatedName, FormsTheDatedPath)
 {
     const DatedCase& c = GetParam();
-    EXPECT_EQ(dated(c.path, c.date), c.expected);
+    EXPECT_EQ(dated(c.path, c.date, Charset::single_byte), c.expected);
     EXPECT_EQ(dated(c.path, c.date, Charset::utf8), c.expected); // ASCII is the same either way
 }
 
@@ -64,12 +63,14 @@ INSTANTIATE_TEST_SUITE_P(Table, MakeDatedName, testing::Values(
 
 TEST(MakeDatedName, KeepsDriveAndDirectoryAndDropsTheExtension)
 {
-    PathParts old_parts = split_path("C:\\WORK\\LETTERS.DOC");
-    PathParts parts = make_dated_name(old_parts, march_15_1987);
-    EXPECT_EQ(parts.drive.view(), "C:");
-    EXPECT_EQ(parts.dir.view(), "\\WORK\\");
-    EXPECT_EQ(parts.name.view(), "LETT0315");
-    EXPECT_EQ(parts.ext.view(), ".87");
+    for (Charset names : {Charset::single_byte, Charset::utf8}) {
+        PathParts old_parts = split_path("C:\\WORK\\LETTERS.DOC", names);
+        PathParts parts = make_dated_name(old_parts, march_15_1987, names);
+        EXPECT_EQ(parts.drive.view(), "C:");
+        EXPECT_EQ(parts.dir.view(), "\\WORK\\");
+        EXPECT_EQ(parts.name.view(), "LETT0315");
+        EXPECT_EQ(parts.ext.view(), ".87");
+    }
 }
 
 struct PrefixCase {
@@ -101,7 +102,25 @@ INSTANTIATE_TEST_SUITE_P(Table, NamePrefix, testing::Values(
     PrefixCase{"ab\xED\xA0\x80.txt", "ab\xED\xA0" "0315.87", "ab\xED\xA0" "0315.87"},
     PrefixCase{"a\xF4\x90\x80\x80.txt", "a\xF4\x90\x80" "0315.87", "a\xF4\x90\x80" "0315.87"},
     PrefixCase{"abc\xC0\xAF.txt", "abc\xC0" "0315.87", "abc\xC0" "0315.87"},
-    PrefixCase{"abc\x80\x80.txt", "abc\x80" "0315.87", "abc\x80" "0315.87"}));
+    PrefixCase{"abc\x80\x80.txt", "abc\x80" "0315.87", "abc\x80" "0315.87"},
+    // The cuts before the prefix keep characters whole too: the 80-byte
+    // window (a '\\' is a name character on Linux, so 日 starts the name)...
+    PrefixCase{"d/" + std::string(75, 'x') + "\\日本.txt",
+               "d/" + std::string(63, 'x') + "\\0315.87",
+               "d/" + std::string(63, 'x') + "\\\xE6\x97" "0315.87"},
+    PrefixCase{std::string(77, 'D') + "/a" + "\xC3\xA9", std::string(65, 'D') + "\\a0315.87",
+               std::string(65, 'D') + "\\a\xC3" "0315.87"},
+    PrefixCase{std::string(76, 'D') + "/" + "\xF0\x9F\x98\x80", std::string(65, 'D') + "\\0315.87",
+               std::string(65, 'D') + "\\\xF0\x9F\x98" "0315.87"},
+    PrefixCase{std::string(76, 'D') + "/" + "\xC3\xA9\xC3\xA9", std::string(65, 'D') + "\\\xC3\xA9" "0315.87",
+               std::string(65, 'D') + "\\\xC3\xA9\xC3" "0315.87"},
+    // ...and the 65-byte directory.
+    PrefixCase{"/" + std::string(63, 'D') + "é/N.E", "/" + std::string(63, 'D') + "\\N0315.87",
+               "/" + std::string(63, 'D') + "\xC3\\N0315.87"},
+    PrefixCase{"/" + std::string(63, 'D') + "日/N.E", "/" + std::string(63, 'D') + "\\N0315.87",
+               "/" + std::string(63, 'D') + "\xE6\\N0315.87"},
+    PrefixCase{"/" + std::string(62, 'D') + "\xF0\x9F\x98\x80/N.E", "/" + std::string(62, 'D') + "\\N0315.87",
+               "/" + std::string(62, 'D') + "\xF0\x9F\\N0315.87"}));
 
 } // namespace
 } // namespace merivast
