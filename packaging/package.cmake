@@ -3,6 +3,15 @@
 install(FILES doc/merivast.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/copyright packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# Older CPack ignores CPACK_PRE_BUILD_SCRIPTS and would package the man page
+# and changelog uncompressed, which Debian refuses: no package there.
+if(CMAKE_VERSION VERSION_LESS 3.19)
+  set(MERIVAST_PACKAGE OFF)
+  message(STATUS "Debian package and dist target not offered: they need CMake 3.19")
+  return()
+endif()
+set(MERIVAST_PACKAGE ON)
+
 set(CPACK_PACKAGE_NAME merivast)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "The MERIVAST developers <maintainers@users.noreply.c-seed-5cff14d2.example>")
