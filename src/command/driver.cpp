@@ -72,15 +72,15 @@ int run(int argc, const char* const* argv, PathBuffer new_path)
         std::string_view own_text = old_text;
         own_text.remove_prefix(dir.size());
         new_text = dated_path(new_path, dir, own_text, date, host.names);
-        // The last guard: a new path that does not fit, or one that would
-        // still leave the directory, is neither probed nor renamed.
-        if (new_text.empty() || host_directory(new_text, host.paths) != old_dir)
-            new_text = {};
-        else
+        // A dated path that does not fit is refused, never replaced by
+        // another name; the last guard refuses one that would still leave
+        // the directory.
+        if (new_text.empty() || host_directory(new_text, host.paths) == old_dir)
             break;
+        new_text = {};
     }
 
-    // Nor is a path as long as the host's longest, or longer.
+    // Nor is an argument as long as the host's longest path, or longer.
     if (old_text.size() >= new_path.capacity || new_text.empty()) {
         write_out({old_text, " not found\n"});
         return 1;
