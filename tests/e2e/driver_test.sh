@@ -98,7 +98,7 @@ expect_result "$PWD/$dir70/LETTERS.DOC renamed to $PWD/$dir70/LETT0315.87" 0
 expect_files "$dir70/LETT0315.87=$dir70/LETTERS.DOC" "$dir70/KEEP=$dir70/KEEP"
 end
 
-# A relative path of 104 bytes in short directories, their texts cut by the
+# A relative path of 98 bytes in short directories, its text cut by the
 # name rules' 80-byte window.
 tree=alpha/bravo/charlie/delta/echo/foxtrot/golf/hotel/india/juliett/kilo/lima/mike/november
 #          date       argument               line                                                       status before                      after
