@@ -68,6 +68,7 @@ int run(int argc, const char* const* argv, PathBuffer new_path)
     const CalendarDate date = sys::today();
     const std::string_view old_dir = host_directory(old_text, host.paths);
     std::string_view new_text;
+    // First the whole argument, then the text after its directory.
     for (const std::string_view dir : {std::string_view{}, old_dir}) {
         std::string_view own_text = old_text;
         own_text.remove_prefix(dir.size());
