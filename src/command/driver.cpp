@@ -2,6 +2,7 @@
 #include "command/driver.h"
 
 #include <cstddef>
+#include <string_view>
 
 #include "command/dated_name.h"
 #include "command/system.h"
@@ -35,12 +36,8 @@ std::string_view dated_path(PathBuffer buffer, std::string_view dir, std::string
     std::size_t length = dir.size() + name.size();
     if (length >= buffer.capacity)
         return {};
-    char* end = buffer.data;
-    for (char c : dir)
-        *end++ = c;
-    for (char c : name.view())
-        *end++ = c;
-    *end = '\0';
+    std::char_traits<char>::copy(buffer.data, dir.data(), dir.size());
+    std::char_traits<char>::copy(buffer.data + dir.size(), name.c_str(), name.size() + 1); // and its NUL
     return {buffer.data, length};
 }
 
