@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The driver against the in-memory services, with arbitrary arguments,
-// dates and answers. Whatever comes in, the run writes the banner and one
-// outcome with its status, and never asks for a rename it must not make.
+// dates, answers and path buffers. Whatever comes in, the run writes the
+// banner and one outcome with its status, and never asks for a rename it must
+// not make: the new path is the name rules' dated path when that stays in the
+// argument's own directory, else the dated name of the file's own name in
+// that directory, and a path that does not fit is neither probed nor renamed.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -11,9 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "command/dated_name.h"
 #include "command/driver.h"
 #include "command/host_rules.h"
 #include "fake/fake_system.h"
+#include "path/path_parts.h"
 
 namespace {
 
@@ -27,6 +32,31 @@ void require(bool holds, const char* what)
         std::fprintf(stderr, "broken: %s\n", what);
         std::abort();
     }
+}
+
+// The directory of a path as the host reads it, written apart from the
+// program's own: POSIX up to the last '/'; DOS and Windows up to the last '\\'
+// or '/', else a leading drive "X:".
+std::string directory_of(const std::string& path, bool dos)
+{
+    std::string::size_type last = std::string::npos;
+    for (std::string::size_type i = 0; i < path.size(); ++i) {
+        if (path[i] == '/' || (dos && path[i] == '\\'))
+            last = i;
+    }
+    if (last != std::string::npos)
+        return path.substr(0, last + 1);
+    if (dos && path.size() >= 2 && path[1] == ':')
+        return path.substr(0, 2);
+    return {};
+}
+
+std::string dated(const std::string& text, const FakeSystem& fake)
+{
+    return std::string(
+        merivast::merge_path(merivast::make_dated_name(merivast::split_path(text, fake.rules.names), fake.date,
+                                                       fake.rules.names))
+            .view());
 }
 
 bool starts_with(const std::string& text, const std::string& prefix)
@@ -48,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool probe_opens = input.ConsumeBool();
     fake.rename_succeeds = input.ConsumeBool();
     int argc = input.ConsumeIntegralInRange(1, 4);
+    // Mostly the Linux size; small ones make arguments and new paths not fit.
+    std::size_t capacity = input.ConsumeBool() ? 4096 : input.ConsumeIntegralInRange<std::size_t>(1, 240);
 
     std::vector<std::string> args{"merivast"};
     for (int i = 1; i < argc; ++i) {
@@ -66,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fake.probes.clear();
         fake.renames.clear();
         fake.output.clear();
-        static char new_path[4096];
-        return merivast::run(argc, argv.data(), {new_path, sizeof new_path});
+        std::vector<char> new_path(capacity); // exactly as lent, so ASan sees any overrun
+        return merivast::run(argc, argv.data(), {new_path.data(), new_path.size()});
     };
     int status = run_with({});
     if (probe_opens && !fake.probes.empty())
@@ -87,24 +119,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string& old_path = args[1];
     require(fake.date_reads == 1, "the date read once");
-    bool probed_taken = !fake.probes.empty() && !fake.openable.empty();
-    if (probed_taken) {
+    // The new path the run must form, or none.
+    const bool dos = fake.rules.paths == merivast::PathStyle::dos;
+    const std::string dir = directory_of(old_path, dos);
+    const std::string by_rules = dated(old_path, fake);
+    std::string expected = by_rules;
+    if (directory_of(by_rules, dos) != dir)
+        expected = dir + dated(old_path.substr(dir.size()), fake);
+    // The argument, the name rules' own path and the new path must fit.
+    bool fits = old_path.size() < capacity && by_rules.size() < capacity && expected.size() < capacity;
+    if (!fits || directory_of(expected, dos) != dir) {
+        require(fake.probes.empty() && fake.renames.empty(), "a refused path is neither probed nor renamed");
+        require(line == old_path + " not found\n", "the refusal line");
+        require(status == 1, "refusal status 1");
+        return 0;
+    }
+    require(fake.probes.size() == 1 && fake.probes.front() == expected,
+            "the probe is the dated path, in the argument's own directory");
+    if (!fake.openable.empty()) {
         require(fake.renames.empty(), "no rename when the probe found the name");
-        require(line == "Filename " + fake.probes.front() + " exists\n", "the taken-name line");
+        require(line == "Filename " + expected + " exists\n", "the taken-name line");
         require(status == 1, "taken status 1");
         return 0;
     }
-    for (const std::string& probe : fake.probes) {
-        require(merivast::host_directory(old_path, fake.rules.paths) ==
-                    merivast::host_directory(probe, fake.rules.paths),
-                "the probe stays in the argument's directory");
-    }
     for (const auto& [from, to] : fake.renames) {
         require(from == old_path, "argument 1 renamed exactly as received");
-        require(merivast::host_directory(from, fake.rules.paths) ==
-                    merivast::host_directory(to, fake.rules.paths),
-                "the new path stays in the argument's directory");
-        require(!fake.probes.empty() && fake.probes.front() == to, "the probed name is the new name");
+        require(to == expected, "the new path is the probed one");
     }
     if (!fake.renames.empty() && fake.rename_succeeds) {
         require(line == old_path + " renamed to " + fake.renames.front().second + "\n", "the success line");

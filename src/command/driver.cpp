@@ -2,6 +2,7 @@
 #include "command/driver.h"
 
 #include <cstddef>
+#include <string_view>
 
 #include "command/dated_name.h"
 #include "command/system.h"
@@ -26,14 +27,6 @@ void write_out(const std::string_view (&pieces)[Count])
     sys::write_out(pieces, Count);
 }
 
-std::string_view c_text(const char* text)
-{
-    std::size_t length = 0;
-    while (text[length] != '\0')
-        ++length;
-    return {text, length};
-}
-
 // Writes dir and then the dated name that the name rules form from text
 // into buffer, NUL-terminated; empty when that does not fit.
 std::string_view dated_path(PathBuffer buffer, std::string_view dir, std::string_view text,
@@ -43,12 +36,8 @@ std::string_view dated_path(PathBuffer buffer, std::string_view dir, std::string
     std::size_t length = dir.size() + name.size();
     if (length >= buffer.capacity)
         return {};
-    char* end = buffer.data;
-    for (char c : dir)
-        *end++ = c;
-    for (char c : name.view())
-        *end++ = c;
-    *end = '\0';
+    std::char_traits<char>::copy(buffer.data, dir.data(), dir.size());
+    std::char_traits<char>::copy(buffer.data + dir.size(), name.c_str(), name.size() + 1); // and its NUL
     return {buffer.data, length};
 }
 
@@ -65,28 +54,32 @@ int run(int argc, const char* const* argv, PathBuffer new_path)
         return 0;
     }
     const char* old_path = argv[1];
-    const std::string_view old_text = c_text(old_path);
+    const std::string_view old_text = old_path;
 
     // The dated path by the name rules, formed from the whole argument.
-    const HostRules host = sys::host_rules();
-    const CalendarDate date = sys::today();
-    std::string_view new_text = dated_path(new_path, {}, old_text, date, host.names);
-
     // Those rules read at most 80 bytes and 65 of a directory, and skip
     // leading spaces, so a long or spaced path can lead them into another
     // directory. Then the dated name is formed from the file's own name and
     // put in the file's own directory, as the host reads it.
+    const HostRules host = sys::host_rules();
+    const CalendarDate date = sys::today();
     const std::string_view old_dir = host_directory(old_text, host.paths);
-    if (host_directory(new_text, host.paths) != old_dir) {
-        std::string_view own_name = old_text;
-        own_name.remove_prefix(old_dir.size());
-        new_text = dated_path(new_path, old_dir, own_name, date, host.names);
+    std::string_view new_text;
+    // First the whole argument, then the text after its directory.
+    for (const std::string_view dir : {std::string_view{}, old_dir}) {
+        std::string_view own_text = old_text;
+        own_text.remove_prefix(dir.size());
+        new_text = dated_path(new_path, dir, own_text, date, host.names);
+        // A dated path that does not fit is refused, never replaced by
+        // another name; the last guard refuses one that would still leave
+        // the directory.
+        if (new_text.empty() || host_directory(new_text, host.paths) == old_dir)
+            break;
+        new_text = {};
     }
 
-    // The last guard: a path too long for the host, or one whose new name
-    // would still leave its directory, is neither probed nor renamed.
-    if (old_text.size() >= new_path.capacity || new_text.empty() ||
-        host_directory(new_text, host.paths) != old_dir) {
+    // Nor is an argument as long as the host's longest path, or longer.
+    if (old_text.size() >= new_path.capacity || new_text.empty()) {
         write_out({old_text, " not found\n"});
         return 1;
     }

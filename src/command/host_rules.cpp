@@ -7,12 +7,13 @@ namespace merivast {
 
 std::string_view host_directory(std::string_view path, PathStyle style)
 {
-    std::size_t separator = style == PathStyle::posix ? path.rfind('/') : path.find_last_of("\\/");
-    if (separator != std::string_view::npos)
-        return {path.data(), separator + 1};
-    if (style == PathStyle::dos && path.size() >= 2 && path[1] == ':')
-        return {path.data(), 2};
-    return {};
+    const bool dos = style == PathStyle::dos;
+    std::size_t end = path.size();
+    while (end > 0 && path[end - 1] != '/' && !(dos && path[end - 1] == '\\'))
+        --end;
+    if (end == 0 && dos && path.size() >= 2 && path[1] == ':')
+        end = 2;
+    return {path.data(), end};
 }
 
 } // namespace merivast

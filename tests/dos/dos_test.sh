@@ -81,9 +81,16 @@ add_case T10   'C:/T10/SUB/FILE.X'    'C:/T10/SUB/FILE.X renamed to C:/T10/SUB/F
 add_case T11   'C:REPORT.TXT'         'C:REPORT.TXT renamed to C:REPO0315.87'             0 "REPORT.TXT"           "REPO0315.87=REPORT.TXT"
 add_case T12   'SUB\'                 'SUB\ not found'                                    1 "SUB/KEEP.TXT"         "SUB/KEEP.TXT"
 add_case T13   report.txt             'report.txt renamed to repo0315.87'                 0 "REPORT.TXT"           "REPO0315.87=REPORT.TXT"
-# 87 characters: the name rules alone would cut the directory short.
+# 87 characters: the tool forms C:\T14\...\NAME0315.87, but DOSBox itself
+# refuses a path of more than 81 characters, so nothing changes.
 deep=$(printf 'DDDDDDDD/%.0s' {1..8})NAME.EXT
 add_case T14   "C:\\T14\\${deep//\//\\}" "C:\\T14\\${deep//\//\\} not found"    1 "$deep"                "$deep"
+# Paths of 79 and 81 characters that DOSBox takes, their directories 67
+# characters after the drive: the name rules would cut those short, so the
+# own name is dated in its own directory.
+dots31=$(printf '.\\%.0s' {1..31})
+add_case T15   "C:\\T15\\${dots31}REPORT.TXT" "C:\\T15\\${dots31}REPORT.TXT renamed to C:\\T15\\${dots31}REPO0315.87" 0 "REPORT.TXT" "REPO0315.87=REPORT.TXT"
+add_case T16   "C:\\T16\\${dots31}LETTERSS.DOC" "C:\\T16\\${dots31}LETTERSS.DOC renamed to C:\\T16\\${dots31}LETT0315.87" 0 "LETTERSS.DOC" "LETT0315.87=LETTERSS.DOC"
 run_cases 1987-03-15
 
 add_case WORK  'C:\WORK\LETTERS.DOC'  'C:\WORK\LETTERS.DOC renamed to C:\WORK\LETT1201.99' 0 "LETTERS.DOC"         "LETT1201.99=LETTERS.DOC"

@@ -111,6 +111,92 @@ for row in "d/$x75\\日本.txt|d/$x63\\0315.87" "d/${x62}é\\N.txt|d/$x62\\N0315
     end
 done
 
+begin "an absolute path whose directory is longer than 65 bytes"
+make_files "$dir70/LETTERS.DOC" "$dir70/KEEP"
+run_tool 1987-03-15 "$PWD/$dir70/LETTERS.DOC"
+expect_result "$PWD/$dir70/LETTERS.DOC renamed to $PWD/$dir70/LETT0315.87" 0
+expect_files "$dir70/LETT0315.87=$dir70/LETTERS.DOC" "$dir70/KEEP=$dir70/KEEP"
+end
+
+# A relative path of 98 bytes in short directories, its text cut by the
+# name rules' 80-byte window.
+tree=alpha/bravo/charlie/delta/echo/foxtrot/golf/hotel/india/juliett/kilo/lima/mike/november
+#          date       argument               line                                                       status before                      after
+table_case 1987-03-15 "$tree/REPORT.TXT"     "$tree/REPORT.TXT renamed to $tree/REPO0315.87"            0 "$tree/REPORT.TXT $tree/../KEEP" "$tree/REPO0315.87=$tree/REPORT.TXT ${tree%/*}/KEEP=$tree/../KEEP"
+table_case 1987-03-15 "$tree/REPORT.TXT"     "Filename $tree/REPO0315.87 exists"                        1 "$tree/REPORT.TXT $tree/REPO0315.87" "$tree/REPORT.TXT=$tree/REPORT.TXT $tree/REPO0315.87=$tree/REPO0315.87"
+table_case 1987-03-15 "$tree/MISSING.TXT"    "$tree/MISSING.TXT not found"                              1 "$tree/KEEP"                "$tree/KEEP=$tree/KEEP"
+table_case 1987-03-15 "$tree/MISSING.TXT"    "Filename $tree/MISS0315.87 exists"                        1 "$tree/MISS0315.87"         "$tree/MISS0315.87=$tree/MISS0315.87"
+
+# run_traced DATE ARG: run_tool, with the file system calls noted in
+# $work/calls; untouched says none of them named the test tree.
+command -v strace > /dev/null || { echo "missing strace (Debian package strace)"; exit 1; }
+run_traced()
+{
+    wrapper=(strace -f -qq -o "$work/calls" -e trace=openat,open,renameat2,renameat,rename,linkat,link)
+    run_tool "$@"
+    wrapper=()
+}
+untouched()
+{
+    local calls
+    calls=$(grep -E '"(cc|ee)' "$work/calls" | cut -c 1-100)
+    [ -z "$calls" ] || fault "the tree was probed or renamed: $calls"
+}
+
+# deep_dir LENGTH: a relative directory text of exactly LENGTH bytes, '/'
+# included at the end, in components of at most 200 bytes.
+deep_dir()
+{
+    local left=$1 text=
+    while [ "$left" -gt 201 ]; do
+        text+=$(printf 'c%.0s' {1..200})/
+        left=$((left - 201))
+    done
+    [ "$left" -ge 2 ] && text+=$(printf 'e%.0s' $(seq $((left - 1))))/
+    printf '%s' "$text"
+}
+
+# Linux takes paths of up to 4,095 bytes (PATH_MAX, 4,096, counts the NUL).
+near_max=$(deep_dir 4080)
+begin "a path of 4,095 bytes is renamed in its own directory"
+make_files "${near_max}REPORT.TEXTFILE"
+path=${near_max}REPORT.TEXTFILE
+[ ${#path} -eq 4095 ] || fault "the test path has ${#path} bytes"
+run_tool 1987-03-15 "$path"
+expect_result "$path renamed to ${near_max}REPO0315.87" 0
+expect_files "${near_max}REPO0315.87=$path"
+end
+
+# "x.txt" in a directory of 4,088 bytes is 4,093 bytes, but its new path,
+# "x0315.87" there, would be 4,096: more than the kernel takes.
+at_max=$(deep_dir 4088)
+begin "a new path of 4,096 bytes is refused, nothing renamed"
+make_files "${at_max}x.txt"
+if touch "${at_max}x0315.87" 2> /dev/null; then fault "the kernel took a 4,096-byte path"; fi
+run_traced 1987-03-15 "${at_max}x.txt"
+expect_result "${at_max}x.txt not found" 1
+untouched
+expect_files "${at_max}x.txt=${at_max}x.txt"
+end
+
+# A path longer than PATH_MAX: the tree is made a directory at a time, since
+# the kernel takes no such path whole.
+begin "a path longer than 4,095 bytes is refused, nothing renamed"
+over_max=$(deep_dir 4221)
+(
+    IFS=/
+    for component in $over_max; do mkdir "$component" && cd "$component" || exit 1; done
+    printf keep > REPORT.TXT
+) || fault "could not make the tree"
+if stat "${over_max}REPORT.TXT" > /dev/null 2>&1; then fault "the kernel took a path over PATH_MAX"; fi
+run_traced 1987-03-15 "${over_max}REPORT.TXT"
+expect_result "${over_max}REPORT.TXT not found" 1
+untouched
+[ "$(find . -type f -printf '%P\n')" = "${over_max}REPORT.TXT" ] || fault "the tree changed: $(find . -type f | tail -c 100)"
+(IFS=/; for component in $over_max; do cd "$component" || exit 1; done; [ "$(cat REPORT.TXT)" = keep ]) ||
+    fault "REPORT.TXT lost its content"
+end
+
 name90=$(printf 'A%.0s' {1..90}).TXT
 begin "a long name in a short directory takes its prefix from the first 80 characters"
 make_files "d/$name90"

@@ -10,11 +10,13 @@ runners=32 rounds=${RACE_ROUNDS:-4}
 lost_at_probe=0 lost_at_rename=0 # how the losers lost, to show the races were real
 
 # compete [strace ARG...]: a round of $runners runs on REPO00.TXT ...
-# REPO31.TXT, all dated REPO0315.87, held at a lock and then let go together.
+# REPO31.TXT in directory $dir (empty: here), all dated REPO0315.87, held at
+# a lock and then let go together.
+dir=
 compete()
 {
     local i names=() winners=0 winner= line
-    for i in $(seq -w 0 $((runners - 1))); do names+=("REPO$i.TXT"); done
+    for i in $(seq -w 0 $((runners - 1))); do names+=("${dir}REPO$i.TXT"); done
     make_files "${names[@]}"
     mkdir "$work/runs"
     exec 4> "$work/runs/gate"
@@ -35,15 +37,15 @@ compete()
     for i in "${!names[@]}"; do
         line=$(tail -n 1 "$work/runs/out$i")
         case "$(cat "$work/runs/status$i") $line" in
-            "0 ${names[i]} renamed to REPO0315.87") winners=$((winners + 1)) winner=${names[i]} ;;
-            "1 Filename REPO0315.87 exists") lost_at_probe=$((lost_at_probe + 1)) ;;
+            "0 ${names[i]} renamed to ${dir}REPO0315.87") winners=$((winners + 1)) winner=${names[i]} ;;
+            "1 Filename ${dir}REPO0315.87 exists") lost_at_probe=$((lost_at_probe + 1)) ;;
             "1 ${names[i]} not found") lost_at_rename=$((lost_at_rename + 1)) ;;
             *) fault "run on ${names[i]}: status $(cat "$work/runs/status$i"), '$line'" ;;
         esac
         [ "$(head -c 25 "$work/runs/out$i")" = "${banner%$'\n'}" ] || fault "no banner from ${names[i]}"
     done
     [ "$winners" -eq 1 ] || fault "$winners runs report success"
-    local after=("REPO0315.87=$winner")
+    local after=("${dir}REPO0315.87=$winner")
     for i in "${names[@]}"; do [ "$i" = "$winner" ] || after+=("$i=$i"); done
     expect_files "${after[@]}"
     rm -rf "$work/runs"
@@ -66,6 +68,13 @@ for contest in "${contests[@]}"; do
         end
     done
 done
+# In a directory longer than 65 bytes, the own-name rule names the file.
+dir=$(printf 'D%.0s' {1..70})/
+begin "$runners runs compete in a deep directory"
+compete
+end
+dir=
+
 # race_creator CALL [INJECTION...]: CALL, the no-replace step, is held at its
 # entry for 2 s; meanwhile another process creates the dated name exclusively.
 race_creator()

@@ -21,15 +21,24 @@ class Driver : public testing::Test {
 protected:
     void SetUp() override { fake::system_state() = FakeSystem{}; }
 
-    int run_with(std::vector<const char*> args)
+    // The run with a path buffer of capacity bytes, lent exactly that size
+    // so that the sanitizer build sees any write past it.
+    int run_with(std::vector<const char*> args, std::size_t capacity = 4096)
     {
         args.insert(args.begin(), "merivast");
         args.push_back(nullptr);
-        return run(static_cast<int>(args.size()) - 1, args.data(), {new_path, sizeof new_path});
+        std::vector<char> new_path(capacity);
+        return run(static_cast<int>(args.size()) - 1, args.data(), {new_path.data(), capacity});
+    }
+
+    void expect_refused(const std::string& path)
+    {
+        EXPECT_TRUE(system.probes.empty()) << path;
+        EXPECT_TRUE(system.renames.empty()) << path;
+        EXPECT_EQ(system.output, banner + path + " not found\n");
     }
 
     FakeSystem& system = fake::system_state();
-    char new_path[4096] = {};
 };
 
 TEST_F(Driver, UsageScreenAsksNothingOfTheSystem)
@@ -77,19 +86,98 @@ TEST_F(Driver, DeepPathsAreRenamedInTheirOwnDirectory)
     const std::string deep =
         "home/alice/Documents/projects/2026/quarterly-reports/finance/department-a/";
     const std::string long_dir = std::string(70, 'D') + "/";
-    const std::pair<std::string, std::string> cases[] = {
-        {deep + "REPORT.TXT", deep + "REPO0315.87"},
-        {"  d/x.txt", "  d/x0315.87"},
-        {long_dir + "x.txt", long_dir + "x0315.87"},
+    const std::string dos_dir = "C:\\" + std::string(70, 'W') + "\\";
+    const std::string very_deep = "/" + std::string(4000, 'p') + "/";
+    struct Case {
+        PathStyle paths;
+        std::string path, expected;
     };
-    for (const auto& [path, expected] : cases) {
+    const Case cases[] = {
+        {PathStyle::posix, deep + "REPORT.TXT", deep + "REPO0315.87"},
+        {PathStyle::posix, "  d/x.txt", "  d/x0315.87"},
+        {PathStyle::posix, long_dir + "x.txt", long_dir + "x0315.87"},
+        {PathStyle::posix, "/" + long_dir + "LETTERS.DOC", "/" + long_dir + "LETT0315.87"},
+        {PathStyle::posix, very_deep + "A.B.C", very_deep + "A.B0315.87"},
+        // The own name is read by the name rules too: its leading spaces
+        // are skipped, a '\\' in it is a directory to them.
+        {PathStyle::posix, long_dir + "  y.txt", long_dir + "y0315.87"},
+        {PathStyle::posix, long_dir + "a\\b.txt", long_dir + "a\\b0315.87"},
+        {PathStyle::dos, dos_dir + "LETTERS.DOC", dos_dir + "LETT0315.87"},
+        {PathStyle::dos, "C:" + std::string(70, 'W') + "/x.txt", "C:" + std::string(70, 'W') + "/x0315.87"},
+        // A path the name rules keep in place is dated by them, not by the
+        // own-name rule: "d/  y.txt" keeps its spaces.
+        {PathStyle::posix, "d/  y.txt", "d/  y0315.87"},
+    };
+    for (const Case& c : cases) {
         system = FakeSystem{};
-        EXPECT_EQ(run_with({path.c_str()}), 0) << path;
-        EXPECT_EQ(system.probes, std::vector<std::string>{expected});
-        ASSERT_EQ(system.renames.size(), 1U) << path;
-        EXPECT_EQ(system.renames[0], std::make_pair(path, expected));
-        EXPECT_EQ(system.output, banner + path + " renamed to " + expected + "\n");
+        system.rules.paths = c.paths;
+        EXPECT_EQ(run_with({c.path.c_str()}), 0) << c.path;
+        EXPECT_EQ(system.probes, std::vector<std::string>{c.expected});
+        ASSERT_EQ(system.renames.size(), 1U) << c.path;
+        EXPECT_EQ(system.renames[0], std::make_pair(c.path, c.expected));
+        EXPECT_EQ(system.output, banner + c.path + " renamed to " + c.expected + "\n");
     }
+}
+
+TEST_F(Driver, DeepPathOutcomesAreReportedWithTheOwnName)
+{
+    const std::string dir = std::string(70, 'D') + "/";
+    system.openable = {dir + "REPO0315.87"};
+    EXPECT_EQ(run_with({(dir + "REPORT.TXT").c_str()}), 1);
+    EXPECT_TRUE(system.renames.empty());
+    EXPECT_EQ(system.output, banner + "Filename " + dir + "REPO0315.87 exists\n");
+
+    system = FakeSystem{};
+    system.rename_succeeds = false;
+    EXPECT_EQ(run_with({(dir + "MISSING.TXT").c_str()}), 1);
+    EXPECT_EQ(system.renames, (std::vector<std::pair<std::string, std::string>>{
+                                  {dir + "MISSING.TXT", dir + "MISS0315.87"}}));
+    EXPECT_EQ(system.output, banner + dir + "MISSING.TXT not found\n");
+}
+
+// An argument as long as the path buffer or longer, or a new path that does
+// not fit it, is refused before anything is asked of the file system.
+TEST_F(Driver, PathsThatDoNotFitAreNeitherProbedNorRenamed)
+{
+    const std::string deep = std::string(70, 'D') + "/";
+    struct Case {
+        std::string path;
+        std::size_t capacity;
+    };
+    const Case cases[] = {
+        {"/" + std::string(4087, 'p') + "/x.txt", 4096}, // 4,095 bytes, the new path 4,097
+        {"/" + std::string(4095, 'p'), 4096},            // as long as the buffer
+        {"/" + std::string(5000, 'p') + "/x.txt", 4096}, // longer
+        {deep + "x.txt", deep.size() + 8},               // the own-name path is one byte too long
+        {"REPORT.TXT", 11},                              // "REPO0315.87" and its NUL need 12
+        // The name rules keep "d/  x.txt" in its directory, but their path
+        // does not fit: it is refused, not replaced by the shorter path the
+        // own name would give ("d/x0315.87").
+        {"d/  x.txt", 12},
+    };
+    for (const Case& c : cases) {
+        system = FakeSystem{};
+        EXPECT_EQ(run_with({c.path.c_str()}, c.capacity), 1) << c.path.size();
+        expect_refused(c.path);
+    }
+
+    // One byte more fits.
+    for (const Case& c : {Case{deep + "x.txt", deep.size() + 9}, Case{"REPORT.TXT", 12},
+                          Case{"d/  x.txt", 13}, Case{"/" + std::string(4085, 'p') + "/x.txt", 4096}}) {
+        system = FakeSystem{};
+        EXPECT_EQ(run_with({c.path.c_str()}, c.capacity), 0) << c.path;
+        EXPECT_EQ(system.renames.size(), 1U) << c.path;
+    }
+}
+
+// Where even the own name would leave the directory as the host reads it,
+// the last guard refuses: on DOS hosts, " a:b.txt" has no directory, but its
+// name rules skip the space and read "a:" as a drive.
+TEST_F(Driver, NewPathOutsideTheDirectoryIsRefused)
+{
+    system.rules = {Charset::single_byte, PathStyle::dos};
+    EXPECT_EQ(run_with({" a:b.txt"}), 1);
+    expect_refused(" a:b.txt");
 }
 
 TEST_F(Driver, DirectoryArgumentGetsADatedNameInsideIt)
