@@ -1,0 +1,45 @@
+# SPDX-License-Identifier: MIT
+# Shared part of the musl toolchain files: builds the same sources with the
+# host's (or a cross) gcc against musl instead of glibc, and links static,
+# without PIE and without a program interpreter. The including file sets
+# CMAKE_C_COMPILER, CMAKE_CXX_COMPILER and musl_triple.
+set(CMAKE_SYSTEM_NAME Linux)
+set(MERIVAST_STATIC ON)
+set(musl_include /usr/include/${musl_triple})
+set(musl_lib /usr/lib/${musl_triple})
+if(NOT EXISTS ${musl_lib}/libc.a)
+  message(FATAL_ERROR "${musl_lib}/libc.a missing (Debian package musl-dev for this architecture)")
+endif()
+
+# No system include directory of glibc: libstdc++'s headers, then gcc's own,
+# then musl's. libstdc++'s configuration asks __GLIBC_PREREQ, which the
+# forced header answers.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -xc++ -E -v /dev/null
+                OUTPUT_QUIET ERROR_VARIABLE search RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not run")
+endif()
+string(REGEX MATCH "#include <\\.\\.\\.> search starts here:\n(.*)End of search list" search "${search}")
+string(REGEX REPLACE "[ \t]*\n[ \t]*" ";" search "${CMAKE_MATCH_1}")
+set(cxx_includes)
+foreach(dir IN LISTS search)
+  string(STRIP "${dir}" dir)
+  if(dir MATCHES "/c\\+\\+/")
+    get_filename_component(dir ${dir} REALPATH)
+    string(APPEND cxx_includes " -isystem ${dir}")
+  endif()
+endforeach()
+execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=include
+                OUTPUT_VARIABLE gcc_include OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(c_includes "-nostdinc -isystem ${gcc_include} -isystem ${musl_include}")
+set(CMAKE_C_FLAGS_INIT "-fno-pie ${c_includes}")
+set(CMAKE_CXX_FLAGS_INIT "-fno-pie -nostdinc ${cxx_includes} -isystem ${gcc_include} -isystem ${musl_include} -include ${CMAKE_CURRENT_LIST_DIR}/musl-compat.h")
+# musl's own link specification: its start files, libc.a and libgcc, and no
+# other library directory (glibc's libc.a must not be found).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -no-pie -specs=${musl_lib}/musl-gcc.specs")
+
+set(CMAKE_FIND_ROOT_PATH ${musl_lib})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
