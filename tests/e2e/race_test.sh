@@ -8,6 +8,7 @@
 command -v strace > /dev/null || { echo "missing strace (Debian package strace)"; exit 1; }
 runners=32 rounds=${RACE_ROUNDS:-4}
 lost_at_probe=0 lost_at_rename=0 # how the losers lost, to show the races were real
+pin 1987-03-15
 
 # compete [strace ARG...]: a round of $runners runs on REPO00.TXT ...
 # REPO31.TXT, all dated REPO0315.87, held at a lock and then let go together.
@@ -23,7 +24,7 @@ compete()
         (
             exec 4>&- # the held lock stays with the test alone
             flock -s "$work/runs/gate" true
-            "$@" env TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@1987-03-15 12:00:00" \
+            "$@" "${pinned[@]}" \
                 "$MERIVAST" "${names[i]}" > "$work/runs/out$i"
             echo $? > "$work/runs/status$i"
         ) &
@@ -35,8 +36,8 @@ compete()
     for i in "${!names[@]}"; do
         line=$(tail -n 1 "$work/runs/out$i")
         case "$(cat "$work/runs/status$i") $line" in
-            "0 ${names[i]} renamed to REPO0315.87") winners=$((winners + 1)) winner=${names[i]} ;;
-            "1 Filename REPO0315.87 exists") lost_at_probe=$((lost_at_probe + 1)) ;;
+            "0 ${names[i]} renamed to REPO$day") winners=$((winners + 1)) winner=${names[i]} ;;
+            "1 Filename REPO$day exists") lost_at_probe=$((lost_at_probe + 1)) ;;
             "1 ${names[i]} not found") lost_at_rename=$((lost_at_rename + 1)) ;;
             *) fault "run on ${names[i]}: status $(cat "$work/runs/status$i"), '$line'" ;;
         esac
@@ -78,18 +79,18 @@ race_creator()
     rm -f "$work/calls"
     strace -f -qq -o "$work/calls" -P REPORT.TXT -e trace=renameat2,linkat "${injections[@]}" \
         -e "inject=$call:delay_enter=2000000" \
-        env TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@1987-03-15 12:00:00" \
+        "${pinned[@]}" \
         "$MERIVAST" REPORT.TXT > "$out" 2> /dev/null &
     local tool=$!
     local tries=0
     until grep -q "$call(" "$work/calls" 2> /dev/null || [ $tries -gt 1000 ]; do
         sleep 0.01; tries=$((tries + 1))
     done
-    (set -C && printf intruder > REPO0315.87) 2> /dev/null || fault "the creator missed the window"
+    (set -C && printf intruder > "REPO$day") 2> /dev/null || fault "the creator missed the window"
     wait "$tool"
     status=$?
     expect_result "REPORT.TXT not found" 1
-    [ "$(cat REPO0315.87)" = intruder ] || fault "the created file was replaced"
+    [ "$(cat "REPO$day")" = intruder ] || fault "the created file was replaced"
     [ "$(cat REPORT.TXT)" = REPORT.TXT ] || fault "the file lost its name"
     end
 }
