@@ -2,14 +2,27 @@
 # Shared part of the musl toolchain files: builds the same sources with the
 # host's (or a cross) gcc against musl instead of glibc, and links static,
 # without PIE and without a program interpreter. The including file sets
-# CMAKE_C_COMPILER, CMAKE_CXX_COMPILER and musl_triple.
+# CMAKE_C_COMPILER, CMAKE_CXX_COMPILER and musl_triple; MERIVAST_CROSS_ROOT,
+# when set, is a directory holding the Debian packages unpacked rather than
+# installed (tools/unpack-aarch64-toolchain).
 set(CMAKE_SYSTEM_NAME Linux)
 set(MERIVAST_STATIC ON)
-set(musl_include /usr/include/${musl_triple})
-set(musl_lib /usr/lib/${musl_triple})
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES MERIVAST_CROSS_ROOT)
+set(root "${MERIVAST_CROSS_ROOT}")
+set(musl_include ${root}/usr/include/${musl_triple})
+set(musl_lib ${root}/usr/lib/${musl_triple})
 if(NOT EXISTS ${musl_lib}/libc.a)
   message(FATAL_ERROR "${musl_lib}/libc.a missing (Debian package musl-dev for this architecture)")
 endif()
+if(root)
+  set(CMAKE_C_COMPILER ${root}/usr/bin/${CMAKE_C_COMPILER}-12)
+  set(CMAKE_CXX_COMPILER ${root}/usr/bin/${CMAKE_CXX_COMPILER}-12)
+endif()
+# musl's link specification names its files by absolute path.
+file(READ ${musl_lib}/musl-gcc.specs specs)
+string(REPLACE " /usr/" " ${root}/usr/" specs "${specs}")
+string(REPLACE "-L/usr/" "-L${root}/usr/" specs "${specs}")
+file(WRITE ${CMAKE_BINARY_DIR}/musl-gcc.specs "${specs}")
 
 # No system include directory of glibc: libstdc++'s headers, then gcc's own,
 # then musl's. libstdc++'s configuration asks __GLIBC_PREREQ, which the
@@ -36,7 +49,7 @@ set(CMAKE_C_FLAGS_INIT "-fno-pie ${c_includes}")
 set(CMAKE_CXX_FLAGS_INIT "-fno-pie -nostdinc ${cxx_includes} -isystem ${gcc_include} -isystem ${musl_include} -include ${CMAKE_CURRENT_LIST_DIR}/musl-compat.h")
 # musl's own link specification: its start files, libc.a and libgcc, and no
 # other library directory (glibc's libc.a must not be found).
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -no-pie -specs=${musl_lib}/musl-gcc.specs")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -no-pie -specs=${CMAKE_BINARY_DIR}/musl-gcc.specs")
 
 set(CMAKE_FIND_ROOT_PATH ${musl_lib})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
