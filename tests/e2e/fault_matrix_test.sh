@@ -9,6 +9,9 @@
 command -v strace > /dev/null || { echo "missing strace (Debian package strace)"; exit 1; }
 zone=$(realpath "/usr/share/zoneinfo/$tz")
 [ -r "$zone" ] || { echo "missing /usr/share/zoneinfo/$tz (Debian package tzdata)"; exit 1; }
+# strace -P matches a path as the call names it, or an open descriptor's real
+# path: the C library opens the zone by its name, which may be a symlink.
+zone_paths="-P /usr/share/zoneinfo/$tz -P $zone"
 old=REPORT.TXT new=REPO$day
 renamed_line="$old renamed to $new" taken_line="Filename $new exists" refused_line="$old not found"
 
@@ -24,7 +27,8 @@ sigpipe_call=$(grep -n 'rt_sigaction(SIGPIPE' "$work/signals" | head -n 1 | cut 
 # order, and the call that probes the dated name: as strace sees them.
 calls_on() { sed -n 's/^[0-9]* *\([a-z0-9_]*\)(.*/\1/p' "$1" | awk '!seen[$0]++'; }
 fresh_dir && make_files "$old"
-wrapper=(strace -f -qq -o "$work/zone_calls" -P "$zone")
+read -ra zone_args <<< "$zone_paths"
+wrapper=(strace -f -qq -o "$work/zone_calls" "${zone_args[@]}")
 run_tool 1987-03-15 "$old"
 wrapper=(strace -f -qq -o "$work/probe_calls" -P "$new")
 run_tool 1987-03-15 "$old"
@@ -44,7 +48,7 @@ declare -A zone_errnos=(
 zone_rows=()
 for call in $(calls_on "$work/zone_calls"); do
     [ -n "${zone_errnos[$call]:-}" ] || { echo "the tool calls $call on the zone file: no errnos listed for it"; exit 1; }
-    zone_rows+=("zone ${call#new}|-P $zone|$call:error=ERR|${zone_errnos[$call]}")
+    zone_rows+=("zone ${call#new}|$zone_paths|$call:error=ERR|${zone_errnos[$call]}")
 done
 [ ${#zone_rows[@]} -gt 0 ] || { echo "the tool does not read $zone"; exit 1; }
 
