@@ -6,7 +6,6 @@
 # when set, is a directory holding the Debian packages unpacked rather than
 # installed (tools/unpack-aarch64-toolchain).
 set(CMAKE_SYSTEM_NAME Linux)
-set(MERIVAST_STATIC ON)
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES MERIVAST_CROSS_ROOT)
 set(root "${MERIVAST_CROSS_ROOT}")
 set(musl_include ${root}/usr/include/${musl_triple})
