@@ -5,7 +5,7 @@
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-set(MERIVAST_STATIC ON) # other parts of the build key on it
+set(MERIVAST_STATIC ON) # other build files key on it
 set(musl_triple aarch64-linux-musl)
 include(${CMAKE_CURRENT_LIST_DIR}/musl.cmake)
 # Named here, not left to binfmt handlers, which a machine may not have.

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# Shared part of the musl toolchain files: builds the same sources with the
+# Shared by the musl toolchain files: builds the same sources with the
 # host's (or a cross) gcc against musl instead of glibc, and links static,
 # without PIE and without a program interpreter. The including file sets
 # CMAKE_C_COMPILER, CMAKE_CXX_COMPILER and musl_triple; MERIVAST_CROSS_ROOT,
@@ -17,11 +17,11 @@ if(root)
   set(CMAKE_C_COMPILER ${root}/usr/bin/${CMAKE_C_COMPILER}-12)
   set(CMAKE_CXX_COMPILER ${root}/usr/bin/${CMAKE_CXX_COMPILER}-12)
 endif()
-# musl's link specification names its files by absolute path.
-file(READ ${musl_lib}/musl-gcc.specs specs)
-string(REPLACE " /usr/" " ${root}/usr/" specs "${specs}")
-string(REPLACE "-L/usr/" "-L${root}/usr/" specs "${specs}")
-file(WRITE ${CMAKE_BINARY_DIR}/musl-gcc.specs "${specs}")
+# musl's rules for the gcc driver (musl-gcc.specs) name its files by absolute path.
+file(READ ${musl_lib}/musl-gcc.specs driver_rules)
+string(REPLACE " /usr/" " ${root}/usr/" driver_rules "${driver_rules}")
+string(REPLACE "-L/usr/" "-L${root}/usr/" driver_rules "${driver_rules}")
+file(WRITE ${CMAKE_BINARY_DIR}/musl-gcc.specs "${driver_rules}")
 
 # No system include directory of glibc: libstdc++'s headers, then gcc's own,
 # then musl's. libstdc++'s configuration asks __GLIBC_PREREQ, which the
@@ -46,7 +46,7 @@ execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=include
 set(c_includes "-nostdinc -isystem ${gcc_include} -isystem ${musl_include}")
 set(CMAKE_C_FLAGS_INIT "-fno-pie ${c_includes}")
 set(CMAKE_CXX_FLAGS_INIT "-fno-pie -nostdinc ${cxx_includes} -isystem ${gcc_include} -isystem ${musl_include} -include ${CMAKE_CURRENT_LIST_DIR}/musl-compat.h")
-# musl's own link specification: its start files, libc.a and libgcc, and no
+# musl's own link rules: its start files, libc.a and libgcc, and no
 # other library directory (glibc's libc.a must not be found).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -no-pie -specs=${CMAKE_BINARY_DIR}/musl-gcc.specs")
 
