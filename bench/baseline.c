@@ -7,9 +7,14 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1U << 0)
+#endif
 
 static void say(const char *a, const char *b, const char *c, const char *d)
 {
@@ -51,7 +56,7 @@ int main(int argc, char **argv)
         say("Filename ", name, " exists\n", "");
         return 1;
     }
-    if (renameat2(AT_FDCWD, argv[1], AT_FDCWD, name, RENAME_NOREPLACE) != 0) {
+    if (syscall(SYS_renameat2, AT_FDCWD, argv[1], AT_FDCWD, name, RENAME_NOREPLACE) != 0) {
         say(argv[1], " not found\n", "", "");
         return 1;
     }

@@ -1,7 +1,8 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # The core may call nothing but the compiler's memory helpers and the
-# platform services; the Linux binary needs no C++ runtime.
+# platform services; the Linux binary needs no C++ runtime. A static binary
+# comes with its link map as a third argument.
 set -u
 core=$1 program=$2
 status=0
@@ -14,7 +15,15 @@ if [ -n "$undefined" ]; then
   echo "core calls outside itself:"; echo "$undefined"; status=1
 fi
 
-runtime=$(ldd "$program" | grep -E 'libstdc\+\+|libgcc_s|libm\.' || true)
+if [ $# -ge 3 ]; then
+  # A static program: its link map names every archive member it took.
+  map=$3
+  archives=$(grep -oE '^/[^ (]+\.a\(' "$map" | sed 's/($//' | sort -u)
+  [ -n "$archives" ] || { echo "$map lists no archive members"; status=1; }
+  runtime=$(grep -E 'libstdc\+\+|libsupc\+\+|libgcc_s|libm\.' <<< "$archives" || true)
+else
+  runtime=$(ldd "$program" | grep -E 'libstdc\+\+|libgcc_s|libm\.' || true)
+fi
 if [ -n "$runtime" ]; then
   echo "$program links a C++ runtime:"; echo "$runtime"; status=1
 fi

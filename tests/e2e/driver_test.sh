@@ -61,21 +61,21 @@ expect_files DIR/KEEP.TXT=DIR/KEEP.TXT
 end
 
 begin "a FIFO at the dated name counts as taken and does not hang the run"
-make_files REPORT.TXT && mkfifo REPO0315.87
+make_files REPORT.TXT && mkfifo "REPO$day"
 wrapper=(timeout 10)
 run_tool 1987-03-15 REPORT.TXT
 wrapper=()
 expect_result "Filename REPO0315.87 exists" 1
 expect_files REPORT.TXT=REPORT.TXT
-[ -p REPO0315.87 ] || fault "the FIFO is gone"
+[ -p "REPO$day" ] || fault "the FIFO is gone"
 end
 
 begin "a dangling symlink at the dated name is never replaced"
-make_files REPORT.TXT && ln -s nowhere REPO0315.87
+make_files REPORT.TXT && ln -s nowhere "REPO$day"
 run_tool 1987-03-15 REPORT.TXT
 expect_result "REPORT.TXT not found" 1
 expect_files REPORT.TXT=REPORT.TXT
-[ "$(readlink REPO0315.87)" = nowhere ] || fault "the symlink changed"
+[ "$(readlink "REPO$day")" = nowhere ] || fault "the symlink changed"
 end
 
 # Where the name rules would lead into another directory, the file's own

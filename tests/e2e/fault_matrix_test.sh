@@ -7,9 +7,12 @@
 . "$(dirname "$0")/lib.sh"
 
 command -v strace > /dev/null || { echo "missing strace (Debian package strace)"; exit 1; }
-zone=$(realpath /usr/share/zoneinfo/UTC)
-[ -r "$zone" ] || { echo "missing /usr/share/zoneinfo/UTC (Debian package tzdata)"; exit 1; }
-old=REPORT.TXT new=REPO0315.87
+zone=$(realpath "/usr/share/zoneinfo/$tz")
+[ -r "$zone" ] || { echo "missing /usr/share/zoneinfo/$tz (Debian package tzdata)"; exit 1; }
+# strace -P matches a path as the call names it, or an open descriptor's real
+# path: the C library opens the zone by its name, which may be a symlink.
+zone_paths="-P /usr/share/zoneinfo/$tz -P $zone"
+old=REPORT.TXT new=REPO$day
 renamed_line="$old renamed to $new" taken_line="Filename $new exists" refused_line="$old not found"
 
 # Every run is in a sticky directory of another user, holding that user's
@@ -47,6 +50,36 @@ block_call=$(awk '/^([0-9]+ +)?rt_sigprocmask\(/ { n++ } /^([0-9]+ +)?linkat\(/ 
 restore_call=$((block_call + 1))
 
 stat_errnos="EACCES EIO ELOOP ENAMETOOLONG ENOENT ENOMEM ENOTDIR EOVERFLOW"
+
+# The calls the C library makes on the zone file (glibc and musl differ), in
+# order, and the call that probes the dated name: as strace sees them.
+calls_on() { sed -n 's/^[0-9]* *\([a-z0-9_]*\)(.*/\1/p' "$1" | awk '!seen[$0]++'; }
+fresh_dir && make_files "$old"
+read -ra zone_args <<< "$zone_paths"
+wrapper=(strace -f -qq -o "$work/zone_calls" "${zone_args[@]}")
+run_tool 1987-03-15 "$old"
+wrapper=(strace -f -qq -o "$work/probe_calls" -P "$new")
+run_tool 1987-03-15 "$old"
+wrapper=()
+probe_call=$(calls_on "$work/probe_calls" | head -n 1)
+[ -n "$probe_call" ] || { echo "the tool does not probe $new"; exit 1; }
+declare -A zone_errnos=(
+  [openat]="EACCES ENOENT EIO EMFILE ENFILE ENOMEM ELOOP EINTR"
+  [open]="EACCES ENOENT EIO EMFILE ENFILE ENOMEM ELOOP EINTR"
+  [newfstatat]="EIO ENOMEM EOVERFLOW EACCES"
+  [fstat]="EIO ENOMEM EOVERFLOW"
+  [read]="EIO EINTR EISDIR"
+  [lseek]="EINVAL ESPIPE EOVERFLOW"
+  [mmap]="EACCES EAGAIN ENODEV ENOMEM EPERM EINVAL"
+  [close]="EIO EINTR"
+)
+zone_rows=()
+for call in $(calls_on "$work/zone_calls"); do
+    [ -n "${zone_errnos[$call]:-}" ] || { echo "the tool calls $call on the zone file: no errnos listed for it"; exit 1; }
+    zone_rows+=("zone ${call#new}|$zone_paths|$call:error=ERR|${zone_errnos[$call]}")
+done
+[ ${#zone_rows[@]} -gt 0 ] || { echo "the tool does not read $zone"; exit 1; }
+
 # call name | what strace traces | the injection, ERR standing for the errno |
 # errnos. Calls on the zone file are the C library reading the local date.
 matrix=(
@@ -54,12 +87,8 @@ matrix=(
   "signal XFSZ|-e trace=rt_sigaction|rt_sigaction:error=ERR:when=$sigxfsz_call|EINVAL EFAULT"
   "banner write|-e trace=writev|writev:error=ERR:when=1|EIO ENOSPC EPIPE EBADF EINTR EAGAIN EFBIG EDQUOT"
   "result write|-e trace=writev|writev:error=ERR:when=2|EIO ENOSPC EPIPE EBADF EINTR EAGAIN EFBIG EDQUOT"
-  "zone open|-P $zone|openat:error=ERR|EACCES ENOENT EIO EMFILE ENFILE ENOMEM ELOOP EINTR"
-  "zone stat|-P $zone|newfstatat:error=ERR|EIO ENOMEM EOVERFLOW EACCES"
-  "zone read|-P $zone|read:error=ERR|EIO EINTR EISDIR"
-  "zone seek|-P $zone|lseek:error=ERR|EINVAL ESPIPE EOVERFLOW"
-  "zone close|-P $zone|close:error=ERR|EIO EINTR"
-  "probe open|-P $new|openat:error=ERR|EACCES EIO ENAMETOOLONG EMFILE ENFILE ENOMEM ELOOP EINTR ENOENT EPERM ENXIO EOVERFLOW"
+  "${zone_rows[@]}"
+  "probe open|-P $new|$probe_call:error=ERR|EACCES EIO ENAMETOOLONG EMFILE ENFILE ENOMEM ELOOP EINTR ENOENT EPERM ENXIO EOVERFLOW"
   "rename|-P $old|renameat2:error=ERR|EACCES EPERM EBUSY EIO ENOSPC EROFS EXDEV ENAMETOOLONG EEXIST ENOENT EINTR EDQUOT ELOOP ENOMEM ENOTDIR EMLINK EINVAL ENOSYS EOPNOTSUPP"
   "fallback link|-P $old|renameat2:error=EINVAL -e inject=linkat:error=ERR|EEXIST EPERM EXDEV EMLINK ENOSPC EDQUOT EIO EACCES EROFS EINTR ENOENT ENOMEM ENAMETOOLONG ELOOP"
   "sticky dir stat|-e trace=renameat2,newfstatat|renameat2:error=EINVAL -e inject=newfstatat:error=ERR:when=$directory_stat|$stat_errnos"

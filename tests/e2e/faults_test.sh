@@ -13,7 +13,7 @@ inject()
 {
     local spec args=()
     for spec in "$@"; do args+=(-e "inject=$spec"); done
-    for spec in REPORT.TXT REPO0315.87 PROJECT.D PROJ0315.87; do args+=(-P "$spec"); done
+    for spec in REPORT.TXT "REPO$day" PROJECT.D "PROJ$day"; do args+=(-P "$spec"); done
     wrapper=(strace -f -qq -o "$calls" -e trace=renameat2,linkat,unlink "${args[@]}")
 }
 
@@ -32,12 +32,12 @@ for errno in EINVAL ENOSYS EOPNOTSUPP; do
 done
 
 begin "the fallback refuses a name taken but not readable"
-make_files REPORT.TXT && ln -s nowhere REPO0315.87
+make_files REPORT.TXT && ln -s nowhere "REPO$day"
 inject renameat2:error=EINVAL
 run_tool 1987-03-15 REPORT.TXT
 expect_result "REPORT.TXT not found" 1
 expect_files REPORT.TXT=REPORT.TXT
-[ "$(readlink REPO0315.87)" = nowhere ] || fault "the symlink changed"
+[ "$(readlink "REPO$day")" = nowhere ] || fault "the symlink changed"
 end
 
 begin "the fallback refuses a directory, which cannot be linked"
@@ -45,7 +45,7 @@ mkdir PROJECT.D
 inject renameat2:error=EINVAL
 run_tool 1987-03-15 PROJECT.D
 expect_result "PROJECT.D not found" 1
-[ -d PROJECT.D ] && [ ! -e PROJ0315.87 ] || fault "the directory moved"
+[ -d PROJECT.D ] && [ ! -e "PROJ$day" ] || fault "the directory moved"
 end
 
 # refused DESCRIPTION CALL INJECTION...: the rename is refused, the file
@@ -73,7 +73,7 @@ inject renameat2:error=EINVAL unlink:error=EACCES:when=1
 run_tool 1987-03-15 REPORT.TXT
 expect_result "REPORT.TXT not found" 1
 expect_files REPORT.TXT=REPORT.TXT
-grep -q 'unlink("REPO0315.87")' "$calls" || fault "the new link was not removed"
+grep -qF "unlink(\"REPO$day\")" "$calls" || fault "the new link was not removed"
 end
 
 # When the old name and then the new one cannot be removed, removing the old

@@ -6,15 +6,29 @@ set -u
 : "${MERIVAST:?MERIVAST must name the binary under test}"
 MERIVAST=$(realpath "$MERIVAST")
 FAKETIME_LIB=${FAKETIME_LIB:-/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1}
-[ -r "$FAKETIME_LIB" ] || { echo "missing $FAKETIME_LIB (Debian package faketime)"; exit 1; }
+# A static binary (MERIVAST_STATIC set) cannot be reached by a preloaded
+# libfaketime: it runs on the host's real date, in the zone where it is now
+# about noon, so that the date holds for the whole script. The cases pinned
+# to 15 March 1987 then expect today's MMDD.YY (from the host's `date`)
+# wherever they say 0315.87; cases that need another date cannot run there.
+static=${MERIVAST_STATIC:-}
+if [ -n "$static" ]; then
+    offset=$((12 - 10#$(date -u +%H)))
+    if [ "$offset" -ge 0 ]; then tz=Etc/GMT-$offset; else tz=Etc/GMT+$((-offset)); fi
+    [ -r "/usr/share/zoneinfo/$tz" ] || { echo "missing /usr/share/zoneinfo/$tz (Debian package tzdata)"; exit 1; }
+else
+    tz=UTC
+    [ -r "$FAKETIME_LIB" ] || { echo "missing $FAKETIME_LIB (Debian package faketime)"; exit 1; }
+fi
 # The sanitizer build runs under a preloaded libfaketime and under strace.
 export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0
 
 work=$(mktemp -d)
 trap 'cd /; rm -rf "$work"' EXIT
-passed=0 failed=0 case_name= case_faults=0
+passed=0 failed=0 not_applicable=0 case_name= case_faults=0 case_na=
 wrapper=()   # a command to run the tool under, such as strace
-runner=()    # what starts the binary itself, such as Wine
+runner=()    # what starts the binary itself, such as Wine or qemu-aarch64
+read -ra runner <<< "${MERIVAST_RUNNER:-}"
 line_end=$'\n'  # how the tool ends its lines
 out=$work/out status=
 
@@ -27,19 +41,46 @@ where MM = Month, DD = Date, YY = Year
 
 Usage: MERIVAST [d:][\\path\\]filename.ext"
 
+# today_stamp: MMDD.YY of today in the zone the tool runs in, as `date` says.
+today_stamp()
+{
+    local month day year
+    read -r month day year <<< "$(TZ=$tz date +'%m %d %Y')"
+    printf '%s%s.%02d' "$month" "$day" $((10#$year - 1900))
+}
+
+# The date part of names on the usual pinned date: 0315.87, or today's.
+day=0315.87 other_day=
+[ -z "$static" ] || day=$(today_stamp)
+
+# pin DATE: sets `pinned` to the command that runs the tool on DATE, or
+# fails where that cannot be done (a static binary on a date other than 1987-03-15).
+pin()
+{
+    if [ -z "$static" ]; then
+        pinned=(env TZ="$tz" LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@$1 12:00:00")
+    elif [ "$1" = 1987-03-15 ]; then
+        pinned=(env TZ="$tz")
+    else
+        return 1
+    fi
+}
+
 fresh_dir() { cd / && rm -rf "$work/d" && mkdir "$work/d" && cd "$work/d"; }
 
-begin() { case_name=$1 case_faults=0; fresh_dir; }
+begin() { case_name=$1 case_faults=0 case_na= other_day=; fresh_dir; }
 
 fault()
 {
+    [ -n "$case_na" ] && return
     case_faults=$((case_faults + 1))
     printf 'FAIL %s: %s\n' "$case_name" "$1"
 }
 
 end()
 {
-    if [ "$case_faults" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+    if [ -n "$case_na" ]; then not_applicable=$((not_applicable + 1))
+    elif [ "$case_faults" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 }
 
 # Each file gets its own name as its content, so a moved file can be traced.
@@ -47,6 +88,7 @@ make_files()
 {
     local f
     for f in "$@"; do
+        f=${f//0315.87/$day}
         case $f in */*) mkdir -p -- "${f%/*}" ;; esac
         printf '%s' "$f" > "$f"
     done
@@ -55,10 +97,18 @@ make_files()
 # run_tool DATE ARG...: the tool on DATE (YYYY-MM-DD, UTC), stdout to $out.
 run_tool()
 {
-    local date=$1; shift
-    "${wrapper[@]}" env TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@$date 12:00:00" \
-        "${runner[@]}" "$MERIVAST" "$@" > "$out" 2> "$work/err"
+    local date=$1 arg args=(); shift
+    if ! pin "$date"; then
+        case_na=1
+        printf 'not applicable by design: %s (needs the date %s; a static binary runs on the real date)\n' \
+            "$case_name" "$date"
+        return
+    fi
+    for arg in "$@"; do args+=("${arg//0315.87/$day}"); done
+    "${wrapper[@]}" "${pinned[@]}" "${runner[@]}" "$MERIVAST" "${args[@]}" > "$out" 2> "$work/err"
     status=$?
+    # Midnight may have passed during the run: either date is the tool's.
+    if [ -n "$static" ] && [ "$(today_stamp)" != "$day" ]; then other_day=$(today_stamp); fi
     # The tool never writes to standard error; strace notes how it resolved -P paths.
     if grep -v '^strace: Requested path' "$work/err" > "$work/err.tool"; then
         fault "wrote to standard error:"
@@ -69,7 +119,13 @@ run_tool()
 # expect_output TEXT: the output is TEXT, its LFs written as the tool ends lines.
 expect_output()
 {
+    [ -n "$case_na" ] && return
     local expected=${1//$'\n'/$line_end}
+    if [ -n "$other_day" ] &&
+       [ "$(od -An -c "$out")" = "$(printf '%s' "${expected//0315.87/$other_day}" | od -An -c)" ]; then
+        day=$other_day
+    fi
+    expected=${expected//0315.87/$day}
     if [ "$(od -An -c "$out")" != "$(printf '%s' "$expected" | od -An -c)" ]; then
         fault "output differs"
         printf '  expected:\n'; printf '%s' "$expected" | od -An -c | sed 's/^/    /'
@@ -77,7 +133,7 @@ expect_output()
     fi
 }
 
-expect_status() { [ "$status" = "$1" ] || fault "status $status, expected $1"; }
+expect_status() { [ -n "$case_na" ] || [ "$status" = "$1" ] || fault "status $status, expected $1"; }
 
 # expect_result LINE STATUS: the banner, then LINE alone.
 expect_result() { expect_output "$banner$1"$'\n'; expect_status "$2"; }
@@ -86,8 +142,10 @@ expect_result() { expect_output "$banner$1"$'\n'; expect_status "$2"; }
 # NAME=FROM says file NAME holds what make_files put in FROM.
 expect_files()
 {
+    [ -n "$case_na" ] && return
     local entry name want=() have
     for entry in "$@"; do
+        entry=${entry//0315.87/$day}
         name=${entry%%=*}
         want+=("$name")
         if [ ! -f "$name" ]; then
@@ -131,6 +189,10 @@ stays_put()
 
 finish()
 {
-    echo "$passed passed, $failed failed"
+    if [ "$not_applicable" -gt 0 ]; then
+        echo "$passed passed, $failed failed, $not_applicable not applicable by design"
+    else
+        echo "$passed passed, $failed failed"
+    fi
     [ "$failed" -eq 0 ]
 }

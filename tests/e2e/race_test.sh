@@ -8,6 +8,7 @@
 command -v strace > /dev/null || { echo "missing strace (Debian package strace)"; exit 1; }
 runners=32 rounds=${RACE_ROUNDS:-4}
 lost_at_probe=0 lost_at_rename=0 # how the losers lost, to show the races were real
+pin 1987-03-15
 
 # compete [strace ARG...]: a round of $runners runs on REPO00.TXT ...
 # REPO31.TXT in directory $dir (empty: here), all dated REPO0315.87, held at
@@ -25,7 +26,7 @@ compete()
         (
             exec 4>&- # the held lock stays with the test alone
             flock -s "$work/runs/gate" true
-            "$@" env TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@1987-03-15 12:00:00" \
+            "$@" "${pinned[@]}" \
                 "$MERIVAST" "${names[i]}" > "$work/runs/out$i"
             echo $? > "$work/runs/status$i"
         ) &
@@ -37,15 +38,15 @@ compete()
     for i in "${!names[@]}"; do
         line=$(tail -n 1 "$work/runs/out$i")
         case "$(cat "$work/runs/status$i") $line" in
-            "0 ${names[i]} renamed to ${dir}REPO0315.87") winners=$((winners + 1)) winner=${names[i]} ;;
-            "1 Filename ${dir}REPO0315.87 exists") lost_at_probe=$((lost_at_probe + 1)) ;;
+            "0 ${names[i]} renamed to ${dir}REPO$day") winners=$((winners + 1)) winner=${names[i]} ;;
+            "1 Filename ${dir}REPO$day exists") lost_at_probe=$((lost_at_probe + 1)) ;;
             "1 ${names[i]} not found") lost_at_rename=$((lost_at_rename + 1)) ;;
             *) fault "run on ${names[i]}: status $(cat "$work/runs/status$i"), '$line'" ;;
         esac
         [ "$(head -c 25 "$work/runs/out$i")" = "${banner%$'\n'}" ] || fault "no banner from ${names[i]}"
     done
     [ "$winners" -eq 1 ] || fault "$winners runs report success"
-    local after=("${dir}REPO0315.87=$winner")
+    local after=("${dir}REPO$day=$winner")
     for i in "${names[@]}"; do [ "$i" = "$winner" ] || after+=("$i=$i"); done
     expect_files "${after[@]}"
     rm -rf "$work/runs"
@@ -87,18 +88,18 @@ race_creator()
     rm -f "$work/calls"
     strace -f -qq -o "$work/calls" -P REPORT.TXT -e trace=renameat2,linkat "${injections[@]}" \
         -e "inject=$call:delay_enter=2000000" \
-        env TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@1987-03-15 12:00:00" \
+        "${pinned[@]}" \
         "$MERIVAST" REPORT.TXT > "$out" 2> /dev/null &
     local tool=$!
     local tries=0
     until grep -q "$call(" "$work/calls" 2> /dev/null || [ $tries -gt 1000 ]; do
         sleep 0.01; tries=$((tries + 1))
     done
-    (set -C && printf intruder > REPO0315.87) 2> /dev/null || fault "the creator missed the window"
+    (set -C && printf intruder > "REPO$day") 2> /dev/null || fault "the creator missed the window"
     wait "$tool"
     status=$?
     expect_result "REPORT.TXT not found" 1
-    [ "$(cat REPO0315.87)" = intruder ] || fault "the created file was replaced"
+    [ "$(cat "REPO$day")" = intruder ] || fault "the created file was replaced"
     [ "$(cat REPORT.TXT)" = REPORT.TXT ] || fault "the file lost its name"
     end
 }

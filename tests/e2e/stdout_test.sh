@@ -9,7 +9,8 @@
 with_stdout()
 {
     local how=$1 date=$2; shift 2
-    local run=(env TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@$date 12:00:00" "$MERIVAST" "$@")
+    pin "$date" || { fault "cannot run on $date"; return 2; }
+    local run=("${pinned[@]}" "${runner[@]}" "$MERIVAST" "$@")
     case $how in
         closed) "${run[@]}" >&- ;;
         full) "${run[@]}" > /dev/full ;;
@@ -61,7 +62,8 @@ done
 
 begin "output through a pipe arrives whole"
 make_files REPORT.TXT
-env TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@1987-03-15 12:00:00" "$MERIVAST" REPORT.TXT | cat > "$out"
+pin 1987-03-15
+"${pinned[@]}" "${runner[@]}" "$MERIVAST" REPORT.TXT | cat > "$out"
 status=${PIPESTATUS[0]}
 expect_result "REPORT.TXT renamed to REPO0315.87" 0
 end

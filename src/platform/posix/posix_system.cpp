@@ -14,6 +14,11 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+// The kernel's flag; musl's headers do not define it.
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1U << 0)
+#endif
+
 #include "command/driver.h"
 #include "command/system.h"
 
@@ -125,7 +130,8 @@ bool can_open(const char* path)
 
 bool rename_no_replace(const char* from, const char* to)
 {
-    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+    // The system call itself: musl has no wrapper. A kernel before 3.15 says ENOSYS.
+    if (syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
         return true;
     if (!noreplace_unsupported(errno))
         return false;

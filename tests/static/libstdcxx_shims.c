@@ -1,0 +1,65 @@
+/* SPDX-License-Identifier: MIT */
+/* Debian's libstdc++.a and libgcc_eh.a were built against glibc; the static
+   musl unit tests link them, so the few glibc symbols they name live here. */
+#include <link.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <sys/random.h>
+
+/* Never claim to be single-threaded: the reference counts stay atomic. */
+char __libc_single_threaded = 0;
+
+uint32_t arc4random(void)
+{
+    uint32_t value = 0;
+    while (getrandom(&value, sizeof value, 0) != (ssize_t)sizeof value) {
+    }
+    return value;
+}
+
+/* glibc's layout on x86_64 and aarch64. */
+struct dl_find_object {
+    unsigned long long dlfo_flags;
+    void *dlfo_map_start;
+    void *dlfo_map_end;
+    struct link_map *dlfo_link_map;
+    void *dlfo_eh_frame;
+    unsigned long long reserved[7];
+};
+
+struct lookup {
+    uintptr_t pc;
+    struct dl_find_object *result;
+};
+
+static int find_in(struct dl_phdr_info *info, size_t size, void *data)
+{
+    (void)size;
+    struct lookup *lookup = data;
+    const ElfW(Phdr) *frames = NULL;
+    int found = 0;
+    for (size_t i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr) *ph = &info->dlpi_phdr[i];
+        uintptr_t start = info->dlpi_addr + ph->p_vaddr;
+        if (ph->p_type == PT_LOAD && lookup->pc >= start && lookup->pc < start + ph->p_memsz) {
+            lookup->result->dlfo_map_start = (void *)start;
+            lookup->result->dlfo_map_end = (void *)(start + ph->p_memsz);
+            found = 1;
+        }
+        if (ph->p_type == PT_GNU_EH_FRAME)
+            frames = ph;
+    }
+    if (!found || frames == NULL)
+        return 0;
+    lookup->result->dlfo_flags = 0;
+    lookup->result->dlfo_link_map = NULL;
+    lookup->result->dlfo_eh_frame = (void *)(info->dlpi_addr + frames->p_vaddr);
+    return 1;
+}
+
+/* The unwinder asks where the unwind tables of the code at pc are. */
+int _dl_find_object(void *pc, struct dl_find_object *result)
+{
+    struct lookup lookup = {(uintptr_t)pc, result};
+    return dl_iterate_phdr(find_in, &lookup) == 1 ? 0 : -1;
+}
