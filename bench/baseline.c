@@ -33,6 +33,7 @@ static char *two_digits(char *at, int value)
 int main(int argc, char **argv)
 {
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
     say("\nMERIVAST -- Version 1.1\n", "", "", "");
     if (argc < 2)
         return 0;
