@@ -29,7 +29,7 @@ setup()
 # holds TEXT, counted from 1 as strace's when= does.
 fresh_dir && setup "$old"
 wrapper=(strace -f -qq -o "$work/calls" -e inject=renameat2:error=EINVAL
-         -e trace=renameat2,rt_sigaction,rt_sigprocmask,newfstatat,capget,linkat,unlink)
+         -e trace=renameat2,rt_sigaction,rt_sigprocmask,newfstatat,stat,lstat,capget,linkat,unlink)
 run_tool 1987-03-15 "$old"
 wrapper=()
 [ -e "$new" ] || { echo "the fallback did not rename"; exit 1; }
@@ -42,7 +42,13 @@ call_number()
 }
 sigpipe_call=$(call_number rt_sigaction '(SIGPIPE,') || exit 1
 sigxfsz_call=$(call_number rt_sigaction '(SIGXFSZ,') || exit 1
-directory_stat=$(call_number newfstatat '(AT_FDCWD, ".",') || exit 1
+# The stats of the directory and of the file: glibc makes both newfstatat,
+# musl stat and lstat.
+stat_name() { sed -nE "s/^([0-9]+ +)?($1)\((AT_FDCWD, )?\"$2\".*/\2/p" "$work/calls" | head -n 1; }
+directory_stat_call=$(stat_name 'newfstatat|stat' '\.')
+file_stat_call=$(stat_name 'newfstatat|lstat' "$old")
+[ -n "$directory_stat_call" ] && [ -n "$file_stat_call" ] || { echo "no stat of the directory and the file"; exit 1; }
+directory_stat=$(call_number "$directory_stat_call" '".",') || exit 1
 capget_call=$(call_number capget 'pid=0}') || exit 1
 # The signals are held by the last mask change before the link, and let go by the next.
 block_call=$(awk '/^([0-9]+ +)?rt_sigprocmask\(/ { n++ } /^([0-9]+ +)?linkat\(/ { print n; exit }' "$work/calls")
@@ -91,8 +97,8 @@ matrix=(
   "probe open|-P $new|$probe_call:error=ERR|EACCES EIO ENAMETOOLONG EMFILE ENFILE ENOMEM ELOOP EINTR ENOENT EPERM ENXIO EOVERFLOW"
   "rename|-P $old|renameat2:error=ERR|EACCES EPERM EBUSY EIO ENOSPC EROFS EXDEV ENAMETOOLONG EEXIST ENOENT EINTR EDQUOT ELOOP ENOMEM ENOTDIR EMLINK EINVAL ENOSYS EOPNOTSUPP"
   "fallback link|-P $old|renameat2:error=EINVAL -e inject=linkat:error=ERR|EEXIST EPERM EXDEV EMLINK ENOSPC EDQUOT EIO EACCES EROFS EINTR ENOENT ENOMEM ENAMETOOLONG ELOOP"
-  "sticky dir stat|-e trace=renameat2,newfstatat|renameat2:error=EINVAL -e inject=newfstatat:error=ERR:when=$directory_stat|$stat_errnos"
-  "sticky file stat|-P $old|renameat2:error=EINVAL -e inject=newfstatat:error=ERR|$stat_errnos"
+  "sticky dir stat|-e trace=renameat2,$directory_stat_call|renameat2:error=EINVAL -e inject=$directory_stat_call:error=ERR:when=$directory_stat|$stat_errnos"
+  "sticky file stat|-P $old|renameat2:error=EINVAL -e inject=$file_stat_call:error=ERR|$stat_errnos"
   "capabilities|-e trace=renameat2,capget|renameat2:error=EINVAL -e inject=capget:error=ERR:when=$capget_call|EFAULT EINVAL"
   "signals held|-e trace=renameat2,rt_sigprocmask|renameat2:error=EINVAL -e inject=rt_sigprocmask:error=ERR:when=$block_call|EFAULT EINVAL"
   "signals let go|-e trace=renameat2,rt_sigprocmask|renameat2:error=EINVAL -e inject=rt_sigprocmask:error=ERR:when=$restore_call|EFAULT EINVAL"

@@ -85,7 +85,7 @@ inject renameat2:error=EINVAL unlink:error=EACCES:when=1..2
 run_tool 1987-03-15 REPORT.TXT
 expect_result "REPORT.TXT renamed to REPO0315.87" 0
 expect_files REPO0315.87=REPORT.TXT
-[ "$(stat -c %h REPO0315.87)" = 1 ] || fault "link count $(stat -c %h REPO0315.87)"
+[ "$(stat -c %h "REPO$day")" = 1 ] || fault "link count $(stat -c %h "REPO$day")"
 end
 
 begin "every removal failing leaves both names, reported as refused"
@@ -95,7 +95,7 @@ run_tool 1987-03-15 REPORT.TXT
 expect_result "REPORT.TXT not found" 1
 expect_files REPORT.TXT=REPORT.TXT REPO0315.87=REPORT.TXT
 [ "$(grep -c '^[0-9]* *unlink(' "$calls")" = 3 ] || fault "not three removals"
-[ REPORT.TXT -ef REPO0315.87 ] || fault "two different files"
+[ REPORT.TXT -ef "REPO$day" ] || fault "two different files"
 end
 
 # ENOENT from the rollback says the new name is gone: removing the old one
@@ -153,7 +153,7 @@ for row in "${sticky_cases[@]}"; do
     else
         expect_result "REPORT.TXT renamed to REPO0315.87" 0
         expect_files REPO0315.87=REPORT.TXT
-        name=REPO0315.87
+        name=REPO$day
     fi
     [ "$(stat -c %h "$name")" = 1 ] || fault "link count $(stat -c %h "$name")"
     end
@@ -163,22 +163,23 @@ done
 # strace holds the link's return; the dated name appears once the kernel has
 # made the link, and the signal is sent then.
 begin "SIGTERM between the link and the removal"
+pin 1987-03-15
 make_files REPORT.TXT
-strace -f -qq -o "$calls" -e trace=renameat2,linkat,unlink -P REPORT.TXT -P REPO0315.87 \
+strace -f -qq -o "$calls" -e trace=renameat2,linkat,unlink -P REPORT.TXT -P "REPO$day" \
     -e inject=renameat2:error=EINVAL -e inject=linkat:delay_exit=3000000 \
     sh -c 'echo $$ > "$0"; exec "$@"' "$work/pid" \
-    env TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@1987-03-15 12:00:00" "$MERIVAST" REPORT.TXT \
+    "${pinned[@]}" "$MERIVAST" REPORT.TXT \
     > "$out" 2> "$work/err" &
 tracer=$!
-for _ in $(seq 300); do [ -e REPO0315.87 ] && break; sleep 0.01; done
-if [ -e REPO0315.87 ]; then kill -TERM "$(cat "$work/pid")"; else fault "no link was made"; fi
+for _ in $(seq 300); do [ -e "REPO$day" ] && break; sleep 0.01; done
+if [ -e "REPO$day" ]; then kill -TERM "$(cat "$work/pid")"; else fault "no link was made"; fi
 wait "$tracer"
 status=$?
 # The held signal ends the run once the removal is done, before the result line.
 expect_output "$banner"
 expect_status 143
 expect_files REPO0315.87=REPORT.TXT
-[ "$(stat -c %h REPO0315.87 2> /dev/null)" = 1 ] || fault "link count is not 1"
+[ "$(stat -c %h "REPO$day" 2> /dev/null)" = 1 ] || fault "link count is not 1"
 end
 
 wrapper=()

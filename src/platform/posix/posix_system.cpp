@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
@@ -33,16 +32,29 @@ bool noreplace_unsupported(int error)
     return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
+// The kernel's capget interface, version 3 (two 32-bit words of each set),
+// stated here because musl's headers do not carry <linux/capability.h>.
+struct CapabilityHeader {
+    std::uint32_t version;
+    int pid;
+};
+struct CapabilitySets {
+    std::uint32_t effective;
+    std::uint32_t permitted;
+    std::uint32_t inheritable;
+};
+constexpr std::uint32_t capability_version_3 = 0x20080522;
+constexpr unsigned cap_fowner = 3;
+
 // Whether the caller holds CAP_FOWNER in its effective set, which lets it
 // remove other users' names from a sticky directory.
 bool may_override_sticky()
 {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
-    if (syscall(SYS_capget, &header, data) != 0)
+    CapabilityHeader header{capability_version_3, 0};
+    CapabilitySets sets[2]{};
+    if (syscall(SYS_capget, &header, sets) != 0)
         return false;
-    constexpr unsigned fowner = CAP_FOWNER;
-    return (data[fowner / 32].effective >> (fowner % 32) & 1U) != 0;
+    return (sets[cap_fowner / 32].effective >> (cap_fowner % 32) & 1U) != 0;
 }
 
 // Whether the kernel would let the caller remove the name at `path`: in a
