@@ -31,6 +31,7 @@ table_case 1987-03-15 'a\b.txt'              'a\b.txt renamed to a\b0315.87'    
 table_case 1987-03-15 Café.txt               "Café.txt renamed to Caf0315.87"                           0 "Café.txt"                  "Caf0315.87=Café.txt"
 table_case 1987-03-15 日本語.txt             "日本語.txt renamed to 日0315.87"                          0 "日本語.txt"                "日0315.87=日本語.txt"
 table_case 1987-03-15 $'abc\xff.txt'         $'abc\xff.txt renamed to abc\xff0315.87'                   0 $'abc\xff.txt'              $'abc\xff0315.87=abc\xff.txt'
+table_case 1987-03-15 photos                 "photos renamed to phot0315.87"                            0 "photos/A.JPG photos/B.JPG" "phot0315.87/A.JPG=photos/A.JPG phot0315.87/B.JPG=photos/B.JPG"
 
 begin "an absolute path keeps its directory"
 make_files REPORT.TXT
