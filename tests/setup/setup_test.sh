@@ -10,7 +10,11 @@ set -u
 source=$(realpath "$1")
 
 if [ "${2-}" != --inside ]; then
-    [ "$(id -u)" -eq 0 ] || { echo "setup_test.sh needs root: it mounts an overlay and chroots"; exit 1; }
+    # Mounting and chroot need root: a user who runs the suite has sudo.
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo > /dev/null || { echo "setup_test.sh needs root or sudo (Debian package sudo)"; exit 1; }
+        exec sudo bash "$0" "$source"
+    fi
     for tool in unshare:util-linux lslocks:util-linux git:git sudo:sudo useradd:passwd apt-get:apt; do
         command -v "${tool%%:*}" > /dev/null ||
             { echo "missing ${tool%%:*} (Debian package ${tool#*:})"; exit 1; }
@@ -24,6 +28,9 @@ if [ "${2-}" != --inside ]; then
 fi
 
 work=$3 root=$3/root failed=0
+# The project may belong to the user who started the suite.
+export GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=safe.directory GIT_CONFIG_VALUE_0='*'
+
 fault() { failed=$((failed + 1)); printf 'FAIL %s\n' "$1"; }
 die() { printf 'FAIL %s\n' "$1"; exit 1; }
 
