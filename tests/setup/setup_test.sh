@@ -34,8 +34,9 @@ export GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=safe.directory GIT_CONFIG_VALUE_0='*'
 fault() { failed=$((failed + 1)); printf 'FAIL %s\n' "$1"; }
 die() { printf 'FAIL %s\n' "$1"; exit 1; }
 
-# The first command is the first line of the README's first sh block; the
-# install step of each command is what precedes its first "&&".
+# The two commands are the first two lines of the README's first sh block.
+# The install step of the first is what precedes its first "&&", that of the
+# second the command with --install-only.
 readme_line() { awk -v n="$1" '/^```sh$/ { inside = 1; next } inside && ++i == n { print; exit }' "$source/README.md"; }
 first=$(readme_line 1)
 second=$(readme_line 2)
@@ -87,7 +88,7 @@ clone()
 }
 
 sudo_log=/var/log/setup-test-sudo.log
-sudo_uses() { [ -f "$root$sudo_log" ] && grep -c 'COMMAND=' "$root$sudo_log" || echo 0; }
+sudo_uses() { cat "$root$sudo_log" 2> /dev/null | grep -c 'COMMAND=' || true; }
 
 # A user with passwordless sudo, which logs every command it runs.
 in_root useradd -m -s /bin/bash tester || die "useradd"
