@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The man page and the Debian package.
 install(FILES doc/merivast.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES packaging/copyright packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md packaging/copyright packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Older CPack ignores CPACK_PRE_BUILD_SCRIPTS and would package the man page
 # and changelog uncompressed, which Debian refuses: no package there.
@@ -19,7 +19,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rename a file so that its name carries to
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "merivast renames one file to the first four characters of its name, the
 month and the day, with the years since 1900 as the extension: REPORT.TXT
 on 15 March 1987 becomes REPO0315.87. It never overwrites a file, keeps the
-file in its directory, writes one result line and exits 0 or 1.")
+file in its directory, writes an empty line, its banner and one result
+line, and exits 0 or 1.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -28,6 +29,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/deb-staging.cmake)
+set(CPACK_MERIVAST_OBJCOPY ${CMAKE_OBJCOPY})
 set(CPACK_GENERATOR DEB)
 set(CPACK_SOURCE_GENERATOR "")
 include(CPack)

@@ -31,6 +31,7 @@ table_case 1987-03-15 'a\b.txt'              'a\b.txt renamed to a\b0315.87'    
 table_case 1987-03-15 Café.txt               "Café.txt renamed to Caf0315.87"                           0 "Café.txt"                  "Caf0315.87=Café.txt"
 table_case 1987-03-15 日本語.txt             "日本語.txt renamed to 日0315.87"                          0 "日本語.txt"                "日0315.87=日本語.txt"
 table_case 1987-03-15 $'abc\xff.txt'         $'abc\xff.txt renamed to abc\xff0315.87'                   0 $'abc\xff.txt'              $'abc\xff0315.87=abc\xff.txt'
+table_case 1987-03-15 photos                 "photos renamed to phot0315.87"                            0 "photos/A.JPG photos/B.JPG" "phot0315.87/A.JPG=photos/A.JPG phot0315.87/B.JPG=photos/B.JPG"
 
 begin "an absolute path keeps its directory"
 make_files REPORT.TXT
@@ -68,6 +69,16 @@ wrapper=()
 expect_result "Filename REPO0315.87 exists" 1
 expect_files REPORT.TXT=REPORT.TXT
 [ -p "REPO$day" ] || fault "the FIFO is gone"
+end
+
+begin "a /dev/tty link at the dated name, without a controlling terminal, is refused and kept"
+make_files REPORT.TXT && ln -s /dev/tty REPO0315.87
+wrapper=(setsid -w timeout 10)
+run_tool 1987-03-15 REPORT.TXT < /dev/null
+wrapper=()
+expect_result "REPORT.TXT not found" 1
+expect_files REPORT.TXT=REPORT.TXT
+[ "$(readlink REPO0315.87)" = /dev/tty ] || fault "the link changed"
 end
 
 begin "a dangling symlink at the dated name is never replaced"

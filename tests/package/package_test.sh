@@ -20,8 +20,9 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$stage" > "$work/cpack.log"
     { fault "cpack failed"; cat "$work/cpack.log"; }
 deb=$(ls "$stage"/merivast_1.1_amd64.deb 2> /dev/null)
 contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
-expected=$(printf '%s\n' ./usr/bin/merivast ./usr/share/doc/merivast/changelog.gz \
-    ./usr/share/doc/merivast/copyright ./usr/share/man/man1/merivast.1.gz)
+expected=$(printf '%s\n' ./usr/bin/merivast ./usr/share/doc/merivast/README.md.gz \
+    ./usr/share/doc/merivast/changelog.gz ./usr/share/doc/merivast/copyright \
+    ./usr/share/man/man1/merivast.1.gz)
 [ "$contents" = "$expected" ] || fault "contents: $(echo $contents)"
 [ "$(dpkg-deb -f "$deb" Package)" = merivast ] || fault "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = 1.1 ] || fault "version"
@@ -30,14 +31,16 @@ end
 
 begin "the packaged binary renames a real file"
 dpkg-deb -x "$deb" "$work/root"
+zcat "$work/root/usr/share/doc/merivast/README.md.gz" 2> /dev/null | cmp -s - "$source/README.md" ||
+    fault "the packaged README differs"
 make_files REPORT.TXT
 run_installed "$work/root/usr/bin/merivast" 1987-03-15 REPORT.TXT
 expect_result "REPORT.TXT renamed to REPO0315.87" 0
 expect_files REPO0315.87=REPORT.TXT
 end
 
-begin "lintian reports no errors or warnings"
-lintian --fail-on error,warning "$deb" > "$work/lintian.log" 2>&1 ||
+begin "lintian reports no errors, warnings or notes"
+lintian --display-info --fail-on error,warning,info "$deb" > "$work/lintian.log" 2>&1 ||
     { fault "lintian:"; grep -v 'root privileges' "$work/lintian.log"; }
 end
 
@@ -53,9 +56,13 @@ zcat "$work/root/usr/share/man/man1/merivast.1.gz" | cmp -s - "$source/doc/meriv
     fault "the packaged man page differs"
 end
 
-begin "cmake --install puts the binary and man page under the prefix"
+begin "cmake --install puts the binary, the man page and the docs under the prefix"
 cmake --install "$build" --prefix "$work/prefix" > /dev/null
-[ -f "$work/prefix/share/man/man1/merivast.1" ] || fault "no man page"
+installed=$(cd "$work/prefix" && find . -type f | sort)
+expected=$(printf './%s\n' bin/merivast share/doc/merivast/README.md share/doc/merivast/changelog \
+    share/doc/merivast/copyright share/man/man1/merivast.1)
+[ "$installed" = "$expected" ] || fault "installed: $(echo $installed)"
+cmp -s "$work/prefix/share/man/man1/merivast.1" "$source/doc/merivast.1" || fault "the installed man page differs"
 run_installed "$work/prefix/bin/merivast" 1987-03-15
 grep -q '^Usage: MERIVAST ' "$out" || fault "no usage screen"
 expect_status 0
