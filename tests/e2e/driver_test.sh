@@ -72,13 +72,13 @@ expect_files REPORT.TXT=REPORT.TXT
 end
 
 begin "a /dev/tty link at the dated name, without a controlling terminal, is refused and kept"
-make_files REPORT.TXT && ln -s /dev/tty REPO0315.87
+make_files REPORT.TXT && ln -s /dev/tty "REPO$day"
 wrapper=(setsid -w timeout 10)
 run_tool 1987-03-15 REPORT.TXT < /dev/null
 wrapper=()
 expect_result "REPORT.TXT not found" 1
 expect_files REPORT.TXT=REPORT.TXT
-[ "$(readlink REPO0315.87)" = /dev/tty ] || fault "the link changed"
+[ "$(readlink "REPO$day")" = /dev/tty ] || fault "the link changed"
 end
 
 begin "a dangling symlink at the dated name is never replaced"
