@@ -21,6 +21,7 @@ set(MERIVAST_DOS_BUILT ON)
 
 set(dos_sources
   src/path/path_parts.cpp
+  src/platform/dos/charset.cpp
   src/command/dated_name.cpp
   src/command/driver.cpp
   src/command/host_rules.cpp
