@@ -2,7 +2,10 @@
 # MERIVAST.COM: the same core compiled as 16-bit real-mode code for MS-DOS,
 # with the host g++ and the 32-bit headers of g++-multilib.
 set(dos_dir ${PROJECT_SOURCE_DIR}/src/platform/dos)
-set(dos_flags -std=c++17 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
+# -Oz, no frame pointer and data aligned only as the ABI asks: the smallest
+# code this compiler makes (MERIVAST.COM must stay well under 4 KB).
+set(dos_flags -std=c++17 -m16 -march=i386 -Oz -fomit-frame-pointer -malign-data=abi
+    -ffreestanding -fno-exceptions -fno-rtti
     -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector -fno-tree-loop-distribute-patterns
     -ffunction-sections -fdata-sections -mregparm=3 -mpreferred-stack-boundary=2 -flto -Wall -Wextra -Wpedantic -Werror
     -I${PROJECT_SOURCE_DIR}/src)
@@ -21,6 +24,7 @@ set(MERIVAST_DOS_BUILT ON)
 
 set(dos_sources
   src/path/path_parts.cpp
+  src/platform/dos/charset.cpp
   src/command/dated_name.cpp
   src/command/driver.cpp
   src/command/host_rules.cpp

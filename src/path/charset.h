@@ -15,6 +15,8 @@ enum class Charset { single_byte, utf8 };
 // The length of the longest start of text of at most count bytes that ends
 // between characters: a UTF-8 character that does not fit is left out whole,
 // and a byte that is not part of a well-formed one counts as a character.
+// Defined in charset.cpp; MERIVAST.COM, whose names are always single_byte,
+// links the shorter src/platform/dos/charset.cpp instead.
 std::size_t fitting_bytes(std::string_view text, std::size_t count, Charset names);
 
 // That start of text itself.

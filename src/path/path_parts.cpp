@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "path/path_parts.h"
 
-#include <cstdint>
-
 namespace merivast {
 namespace {
 
@@ -20,43 +18,7 @@ constexpr std::string_view after(std::string_view text, std::size_t offset)
 
 constexpr bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-// Bytes in the well-formed UTF-8 sequence at text[at], or 1 when there is none.
-std::size_t utf8_length_at(std::string_view text, std::size_t at)
-{
-    auto byte = [&](std::size_t i) -> unsigned {
-        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
-    };
-    unsigned lead = byte(0);
-    if (lead < 0xC2 || lead > 0xF4)
-        return 1;
-    std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    std::uint32_t point = lead & 0x0FU; // what a 3- or 4-byte lead holds; C2-DF are never overlong
-    for (std::size_t i = 1; i < length; ++i) {
-        unsigned next = byte(i);
-        if ((next & 0xC0U) != 0x80)
-            return 1;
-        point = point << 6 | (next & 0x3FU);
-    }
-    // No overlong forms, surrogates or anything past U+10FFFF.
-    std::uint32_t least = length == 3 ? 0x800 : 0x10000;
-    if (length > 2 && (point < least || point > 0x10FFFF || point >> 11 == 0x1B))
-        return 1;
-    return length;
-}
-
 } // namespace
-
-std::size_t fitting_bytes(std::string_view text, std::size_t count, Charset names)
-{
-    std::size_t end = 0;
-    while (end < text.size()) {
-        std::size_t step = names == Charset::utf8 ? utf8_length_at(text, end) : 1;
-        if (end + step > count)
-            break;
-        end += step;
-    }
-    return end;
-}
 
 PathParts split_path(std::string_view path, Charset names)
 {

@@ -22,3 +22,6 @@ SECTIONS
 
 /* Code, data and .bss share the 64 KB segment with the stack below FFFEh. */
 ASSERT(__bss_end <= 0xE000, "MERIVAST.COM leaves too little room for its stack")
+
+/* The file holds code and data up to .bss, and must stay under 4 KB. */
+ASSERT(__bss_start - 0x100 < 4096, "MERIVAST.COM is 4 KB or more")
