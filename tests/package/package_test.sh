@@ -94,11 +94,16 @@ for arch in x86_64:X86-64 arm64:AArch64; do
     end
 done
 
+# A preloaded libfaketime cannot reach a static binary: it runs on the real date.
+stamp() { date -u +'%m%d %Y' | { read -r md y; printf '%s.%d' "$md" $((y - 1900)); }; }
 begin "the x86_64 static binary renames a real file"
 make_files REPORT.TXT
-run_installed "$work/merivast-1.1-linux-x86_64/merivast-1.1-linux-x86_64/bin/merivast" 1987-03-15 REPORT.TXT
-expect_result "REPORT.TXT renamed to REPO0315.87" 0
-expect_files REPO0315.87=REPORT.TXT
+before=$(stamp)
+TZ=UTC "$work/merivast-1.1-linux-x86_64/merivast-1.1-linux-x86_64/bin/merivast" REPORT.TXT > "$out" 2>&1
+status=$?
+today=$before; [ "$(stamp)" = "$before" ] || [ -e "REPO$before" ] || today=$(stamp)
+expect_result "REPORT.TXT renamed to REPO$today" 0
+expect_files "REPO$today=REPORT.TXT"
 end
 
 finish
