@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The release files are reproducible: two fresh clones of the repository at
 # different paths, the second built later from sources with other mtimes,
-# under another umask and time zone, give byte-identical dist directories.
+# under another umask and time zone and, when the test runs as root, by an
+# unprivileged user, give byte-identical dist directories.
 # Usage: reproducible_test.sh REPOSITORY
 set -u
 repo=$(realpath "$1")
@@ -12,6 +13,19 @@ for tool in git:git cmp:diffutils diffoscope:diffoscope-minimal cmake:cmake; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+# The second build's user: nobody when root can switch to it, so that the
+# owners of the files the build writes must not reach the archives.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    command -v setpriv > /dev/null || { echo "FAIL missing setpriv (Debian package util-linux)"; exit 1; }
+    mkdir "$work/home" && chown 65534:65534 "$work/home"
+    # git refuses a repository another user owns unless told it is safe.
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$work/home"
+             GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=safe.directory GIT_CONFIG_VALUE_0='*')
+else
+    echo "note: not root, so both builds are by $(id -un)"
+fi
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
 failed=0
 
@@ -19,20 +33,22 @@ failed=0
 build_dist()
 {
     local dir=$1
-    git clone -q "$repo" "$dir" &&
+    "${as[@]}" git clone -q "$repo" "$dir" &&
         if [ -n "${sources_mtime:-}" ]; then
             find "$dir" -path "$dir/.git" -prune -o -exec touch -h -d "$sources_mtime" {} +
         fi &&
-        (cd "$dir" && cmake -S . -B build -DMERIVAST_TESTS=OFF && cmake --build build --target dist) \
-            > "$work/build.log" 2>&1 ||
+        (cd "$dir" && "${as[@]}" cmake -S . -B build -DMERIVAST_TESTS=OFF &&
+            "${as[@]}" cmake --build build --target dist) > "$work/build.log" 2>&1 ||
         { cat "$work/build.log"; echo "FAIL dist in $dir"; exit 1; }
 }
 
 first=$work/a/merivast
 second=$work/second-clone/at/another/path/m
-(umask 022; TZ=UTC build_dist "$first") || exit 1
+mkdir -p "${first%/*}" "${second%/*}" && chmod -R 755 "$work"
+[ ${#as_user[@]} -eq 0 ] || chown 65534:65534 "${second%/*}"
+(umask 022; as=(env); TZ=UTC build_dist "$first") || exit 1
 sleep 3
-(umask 027; TZ=Pacific/Kiritimati sources_mtime='2001-02-03 04:05:06' build_dist "$second") || exit 1
+(umask 027; as=("${as_user[@]:-env}"); TZ=Pacific/Kiritimati sources_mtime='2001-02-03 04:05:06' build_dist "$second") || exit 1
 
 names=$(cd "$first/build/dist" && ls -A)
 [ "$names" = "$(cd "$second/build/dist" && ls -A)" ] ||
