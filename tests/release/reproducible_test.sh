@@ -19,10 +19,10 @@ chmod 755 "$work"
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
     command -v setpriv > /dev/null || { echo "FAIL missing setpriv (Debian package util-linux)"; exit 1; }
-    mkdir "$work/home" && chown 65534:65534 "$work/home"
     # git refuses a repository another user owns unless told it is safe.
-    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$work/home"
-             GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=safe.directory GIT_CONFIG_VALUE_0='*')
+    mkdir "$work/home" && printf '[safe]\n\tdirectory = *\n' > "$work/home/.gitconfig"
+    chown -R 65534:65534 "$work/home"
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$work/home")
 else
     echo "note: not root, so both builds are by $(id -un)"
 fi
@@ -33,12 +33,12 @@ failed=0
 build_dist()
 {
     local dir=$1
-    "${as[@]}" git clone -q "$repo" "$dir" &&
+    ("${as[@]}" git clone -q "$repo" "$dir" &&
         if [ -n "${sources_mtime:-}" ]; then
             find "$dir" -path "$dir/.git" -prune -o -exec touch -h -d "$sources_mtime" {} +
         fi &&
-        (cd "$dir" && "${as[@]}" cmake -S . -B build -DMERIVAST_TESTS=OFF &&
-            "${as[@]}" cmake --build build --target dist) > "$work/build.log" 2>&1 ||
+        cd "$dir" && "${as[@]}" cmake -S . -B build -DMERIVAST_TESTS=OFF &&
+        "${as[@]}" cmake --build build --target dist) > "$work/build.log" 2>&1 ||
         { cat "$work/build.log"; echo "FAIL dist in $dir"; exit 1; }
 }
 
