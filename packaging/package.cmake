@@ -39,3 +39,6 @@ add_custom_target(dist
   COMMAND ${PROJECT_SOURCE_DIR}/tools/dist ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/dist
   DEPENDS merivast
   USES_TERMINAL)
+if(TARGET merivast_com)
+  add_dependencies(dist merivast_com)
+endif()
