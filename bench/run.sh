@@ -23,12 +23,15 @@ trap 'rm -rf "$work"' EXIT
 clean_env=(PATH=/usr/bin:/bin LC_ALL=C TZ=UTC)
 echo "environment: env -i ${clean_env[*]}"
 
-# instructions CMD...: runs CMD on a fresh REPORT.TXT and prints its count.
+# instructions PROGRAM ARGS...: runs a copy of PROGRAM on a fresh REPORT.TXT and
+# prints its count. Every program runs from the same path: musl's start-up
+# scans the program's path, so its length changes the static counts.
 instructions()
 {
     rm -rf "$work/d" && mkdir "$work/d" && : > "$work/d/REPORT.TXT"
+    cp "$1" "$work/program" && shift
     (cd "$work/d" && env -i "${clean_env[@]}" \
-        valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 > /dev/null) |
+        valgrind --tool=callgrind --callgrind-out-file=/dev/null "$work/program" "$@" 2>&1 > /dev/null) |
         sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
