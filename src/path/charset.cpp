@@ -36,6 +36,8 @@ std::size_t utf8_length_at(std::string_view text, std::size_t at)
 
 std::size_t fitting_bytes(std::string_view text, std::size_t count, Charset names)
 {
+    if (text.size() <= count)
+        return text.size(); // nothing is cut, so no character is split
     std::size_t end = 0;
     while (end < text.size()) {
         std::size_t step = names == Charset::utf8 ? utf8_length_at(text, end) : 1;

@@ -38,10 +38,12 @@ PathParts split_path(std::string_view path, Charset names)
     }
 
     std::string_view final_component = rest;
-    std::size_t separator = rest.find_last_of("\\/");
-    if (separator != std::string_view::npos) {
-        parts.dir.append(leftmost(first(rest, separator + 1), dir_max, names));
-        final_component.remove_prefix(separator + 1);
+    std::size_t dir_end = rest.size(); // just after the last separator, or 0
+    while (dir_end > 0 && !is_separator(rest[dir_end - 1]))
+        --dir_end;
+    if (dir_end > 0) {
+        parts.dir.append(leftmost(first(rest, dir_end), dir_max, names));
+        final_component.remove_prefix(dir_end);
     }
 
     std::size_t dot = final_component.rfind('.');
