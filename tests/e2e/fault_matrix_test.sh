@@ -98,11 +98,14 @@ matrix=(
   "rename|-P $old|renameat2:error=ERR|EACCES EPERM EBUSY EIO ENOSPC EROFS EXDEV ENAMETOOLONG EEXIST ENOENT EINTR EDQUOT ELOOP ENOMEM ENOTDIR EMLINK EINVAL ENOSYS EOPNOTSUPP"
   "fallback link|-P $old|renameat2:error=EINVAL -e inject=linkat:error=ERR|EEXIST EPERM EXDEV EMLINK ENOSPC EDQUOT EIO EACCES EROFS EINTR ENOENT ENOMEM ENAMETOOLONG ELOOP"
   "sticky dir stat|-e trace=renameat2,$directory_stat_call|renameat2:error=EINVAL -e inject=$directory_stat_call:error=ERR:when=$directory_stat|$stat_errnos"
-  "sticky file stat|-P $old|renameat2:error=EINVAL -e inject=$file_stat_call:error=ERR|$stat_errnos"
+  "file stat|-P $old|renameat2:error=EINVAL -e inject=$file_stat_call:error=ERR|$stat_errnos"
+  # The look at the old name after the link, which tells whether it is still the file's.
+  "after-link stat|-P $old|renameat2:error=EINVAL -e inject=$file_stat_call:error=ERR:when=2|$stat_errnos"
   "capabilities|-e trace=renameat2,capget|renameat2:error=EINVAL -e inject=capget:error=ERR:when=$capget_call|EFAULT EINVAL"
   "signals held|-e trace=renameat2,rt_sigprocmask|renameat2:error=EINVAL -e inject=rt_sigprocmask:error=ERR:when=$block_call|EFAULT EINVAL"
   "signals let go|-e trace=renameat2,rt_sigprocmask|renameat2:error=EINVAL -e inject=rt_sigprocmask:error=ERR:when=$restore_call|EFAULT EINVAL"
-  "fallback unlink|-P $old|renameat2:error=EINVAL -e inject=unlink:error=ERR:when=1|EACCES EPERM EBUSY EIO EROFS EINTR ENOENT ENOMEM"
+  # ENOENT says someone removed the old name, which faults_test.sh makes happen.
+  "fallback unlink|-P $old|renameat2:error=EINVAL -e inject=unlink:error=ERR:when=1|EACCES EPERM EBUSY EIO EROFS EINTR ENOMEM"
   # The old name and then the new one cannot be removed; the old one goes on
   # the second try. ENOENT here says the new name is gone, so the old one
   # stays: faults_test.sh covers it.

@@ -98,17 +98,6 @@ expect_files REPORT.TXT=REPORT.TXT REPO0315.87=REPORT.TXT
 [ REPORT.TXT -ef "REPO$day" ] || fault "two different files"
 end
 
-# ENOENT from the rollback says the new name is gone: removing the old one
-# then could remove the file's last name.
-begin "no second try after the new name is reported gone"
-make_files REPORT.TXT
-inject renameat2:error=EINVAL unlink:error=ENOENT:when=1..2
-run_tool 1987-03-15 REPORT.TXT
-expect_status 1
-[ -e REPORT.TXT ] || fault "the old name was removed"
-[ "$(grep -c '^[0-9]* *unlink(' "$calls")" = 2 ] || fault "not two removals"
-end
-
 for errno in EACCES EXDEV EROFS EEXIST; do
     refused "renameat2 $errno is a refusal, with no fallback" linkat "renameat2:error=$errno"
 done
@@ -159,27 +148,66 @@ for row in "${sticky_cases[@]}"; do
     end
 done
 
-# A SIGTERM while the link is made waits until the file has one name again.
-# strace holds the link's return; the dated name appears once the kernel has
-# made the link, and the signal is sent then.
-begin "SIGTERM between the link and the removal"
-pin 1987-03-15
-make_files REPORT.TXT
-strace -f -qq -o "$calls" -e trace=renameat2,linkat,unlink -P REPORT.TXT -P "REPO$day" \
-    -e inject=renameat2:error=EINVAL -e inject=linkat:delay_exit=3000000 \
-    sh -c 'echo $$ > "$0"; exec "$@"' "$work/pid" \
-    "${pinned[@]}" "$MERIVAST" REPORT.TXT \
-    > "$out" 2> "$work/err" &
-tracer=$!
-for _ in $(seq 300); do [ -e "REPO$day" ] && break; sleep 0.01; done
-if [ -e "REPO$day" ]; then kill -TERM "$(cat "$work/pid")"; else fault "no link was made"; fi
-wait "$tracer"
-status=$?
-# The held signal ends the run once the removal is done, before the result line.
-expect_output "$banner"
-expect_status 143
+# during_link ACTION [INJECTION...]: the fallback on REPORT.TXT, with strace
+# holding the link's return. Once the kernel has made the link (the dated
+# name appears), ACTION runs, with the tool's pid in $pid, as another
+# process would act meanwhile; $status is the run's.
+during_link()
+{
+    local action=$1 spec args=(); shift
+    for spec in "$@"; do args+=(-e "inject=$spec"); done
+    pin 1987-03-15
+    make_files REPORT.TXT
+    strace -f -qq -o "$calls" -e trace=renameat2,linkat,unlink -P REPORT.TXT -P "REPO$day" \
+        -e inject=renameat2:error=EINVAL -e inject=linkat:delay_exit=3000000 "${args[@]}" \
+        sh -c 'echo $$ > "$0"; exec "$@"' "$work/pid" \
+        "${pinned[@]}" "$MERIVAST" REPORT.TXT \
+        > "$out" 2> "$work/err" &
+    local tracer=$!
+    for _ in $(seq 300); do [ -e "REPO$day" ] && break; sleep 0.01; done
+    if [ -e "REPO$day" ]; then pid=$(cat "$work/pid") && "$action"; else fault "no link was made"; fi
+    wait "$tracer"
+    status=$?
+}
+
+# A signal while the link is made waits until the file has one name again,
+# then ends the run, before the result line. 32 to 34 are the signals the C
+# libraries keep for themselves (34 is SIGRTMIN to a shell's kill).
+for signal in 15 32 33 34 64; do
+    begin "signal $signal between the link and the removal"
+    send_signal() { kill "-$signal" "$pid"; }
+    during_link send_signal
+    expect_output "$banner"
+    expect_status $((128 + signal))
+    expect_files REPO0315.87=REPORT.TXT
+    [ "$(stat -c %h "REPO$day" 2> /dev/null)" = 1 ] || fault "link count is not 1"
+    end
+done
+
+# Another process changes the old name while the link is made: the linked
+# file keeps its new name, and whatever now has the old one is left alone.
+begin "another file moved onto the old name while the link is made"
+replace_old() { printf newer > other && mv other REPORT.TXT; }
+during_link replace_old
+expect_result "REPORT.TXT renamed to REPO0315.87" 0
+expect_files REPO0315.87=REPORT.TXT REPORT.TXT=newer
+end
+
+begin "the old name removed while the link is made"
+remove_old() { rm REPORT.TXT; }
+during_link remove_old
+expect_result "REPORT.TXT renamed to REPO0315.87" 0
 expect_files REPO0315.87=REPORT.TXT
-[ "$(stat -c %h "REPO$day" 2> /dev/null)" = 1 ] || fault "link count is not 1"
+end
+
+# The old name cannot be removed and the new one is gone when the rollback
+# tries it: the old name is then the file's only one, and it stays.
+begin "no second try after the new name is gone"
+remove_new() { rm "REPO$day"; }
+during_link remove_new unlink:error=EPERM:when=1
+expect_result "REPORT.TXT not found" 1
+expect_files REPORT.TXT=REPORT.TXT
+[ "$(grep -c '^[0-9]* *unlink(' "$calls")" = 2 ] || fault "not two removals"
 end
 
 wrapper=()

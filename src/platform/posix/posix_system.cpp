@@ -57,11 +57,11 @@ bool may_override_sticky()
     return (sets[cap_fowner / 32].effective >> (cap_fowner % 32) & 1U) != 0;
 }
 
-// Whether the kernel would let the caller remove the name at `path`: in a
-// sticky directory only the directory's owner, the file's owner or CAP_FOWNER
-// may. The new link would be just as stuck, so the fallback asks first. A
-// check that cannot be made counts as a no.
-bool removable(const char* path)
+// Whether the kernel would let the caller remove the name at `path`, whose
+// file is `file`: in a sticky directory only the directory's owner, the
+// file's owner or CAP_FOWNER may. The new link would be just as stuck, so
+// the fallback asks first. A check that cannot be made counts as a no.
+bool removable(const char* path, const struct stat& file)
 {
     const char* slash = nullptr;
     for (const char* c = path; *c != '\0'; ++c) {
@@ -84,11 +84,36 @@ bool removable(const char* path)
         return false;
     if ((parent.st_mode & S_ISVTX) == 0)
         return true;
-    struct stat file{};
-    if (fstatat(AT_FDCWD, path, &file, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
     uid_t caller = geteuid();
     return file.st_uid == caller || parent.st_uid == caller || may_override_sticky();
+}
+
+// Whether the name at `path` now belongs to another file than `file`.
+bool replaced(const char* path, const struct stat& file)
+{
+    struct stat now{};
+    return fstatat(AT_FDCWD, path, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+           (now.st_dev != file.st_dev || now.st_ino != file.st_ino);
+}
+
+// Every signal the kernel lets a process block, by the system call itself:
+// the C library's sigprocmask keeps a few for its own use, which this
+// single-threaded program does not need.
+using KernelSignalSet = std::uint64_t;
+
+bool set_signal_mask(const KernelSignalSet& mask, KernelSignalSet* saved)
+{
+    return syscall(SYS_rt_sigprocmask, SIG_SETMASK, &mask, saved, sizeof mask) == 0;
+}
+
+// Takes the old name off once the link is made. Someone else may have moved
+// another file onto it or removed it meanwhile: the linked file then has the
+// new name only, and the old one is left alone.
+bool remove_old_name(const char* from, const struct stat& file)
+{
+    if (replaced(from, file))
+        return true;
+    return unlink(from) == 0 || errno == ENOENT;
 }
 
 // A link never replaces an existing name either. The file must end with one
@@ -98,22 +123,21 @@ bool removable(const char* path)
 // the file keep both names, and the rename is reported as refused.
 bool link_then_unlink(const char* from, const char* to)
 {
-    if (!removable(from))
+    struct stat file{};
+    if (fstatat(AT_FDCWD, from, &file, AT_SYMLINK_NOFOLLOW) != 0 || !removable(from, file))
         return false;
-    sigset_t all{};
-    sigset_t saved{};
-    sigfillset(&all);
-    if (sigprocmask(SIG_SETMASK, &all, &saved) != 0)
+    KernelSignalSet saved = 0;
+    if (!set_signal_mask(~KernelSignalSet{0}, &saved))
         return false;
     bool renamed = false;
     if (linkat(AT_FDCWD, from, AT_FDCWD, to, 0) == 0) {
-        if (unlink(from) == 0)
+        if (remove_old_name(from, file))
             renamed = true;
         else if (unlink(to) != 0 && errno != ENOENT)
             // Not after ENOENT: the old name is then the only one left.
-            renamed = unlink(from) == 0;
+            renamed = unlink(from) == 0 || errno == ENOENT;
     }
-    static_cast<void>(sigprocmask(SIG_SETMASK, &saved, nullptr));
+    static_cast<void>(set_signal_mask(saved, nullptr));
     return renamed;
 }
 
