@@ -171,14 +171,25 @@ during_link()
 }
 
 # A signal while the link is made waits until the file has one name again,
-# then ends the run, before the result line. 32 to 34 are the signals the C
-# libraries keep for themselves (34 is SIGRTMIN to a shell's kill).
+# then has its effect: where it ends a program run the same way (a shell that
+# sends it to itself), it ends the run before the result line; where a library
+# there catches it (glibc before 2.34 loads libpthread with libfaketime, whose
+# handlers ignore 32 and 33 from others), the run goes on. 32 to 34 are the
+# signals the C libraries keep for themselves (34 is SIGRTMIN to a shell).
 for signal in 15 32 33 34 64; do
     begin "signal $signal between the link and the removal"
+    pin 1987-03-15
+    "${pinned[@]}" sh -c 'kill -"$0" $$; exit 0' "$signal"
+    ends_a_program=$?
     send_signal() { kill "-$signal" "$pid"; }
     during_link send_signal
-    expect_output "$banner"
-    expect_status $((128 + signal))
+    if [ "$ends_a_program" -eq $((128 + signal)) ]; then
+        expect_output "$banner"
+        expect_status $((128 + signal))
+    else
+        echo "  signal $signal is caught here (a shell sent it ends with $ends_a_program)"
+        expect_result "REPORT.TXT renamed to REPO0315.87" 0
+    fi
     expect_files REPO0315.87=REPORT.TXT
     [ "$(stat -c %h "REPO$day" 2> /dev/null)" = 1 ] || fault "link count is not 1"
     end
