@@ -77,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  input.ConsumeIntegral<std::uint8_t>()};
     bool probe_opens = input.ConsumeBool();
     fake.rename_succeeds = input.ConsumeBool();
+    fake.directory_opens = input.ConsumeBool();
     int argc = input.ConsumeIntegralInRange(1, 4);
     // Mostly the Linux size; small ones make arguments and new paths not fit.
     std::size_t capacity = input.ConsumeBool() ? 4096 : input.ConsumeIntegralInRange<std::size_t>(1, 240);
@@ -95,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto run_with = [&](std::vector<std::string> openable) {
         fake.openable = std::move(openable);
         fake.date_reads = 0;
+        fake.directories.clear();
+        fake.entry_dirs.clear();
         fake.probes.clear();
         fake.renames.clear();
         fake.output.clear();
@@ -113,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(starts_with(line, "            ") && line.find("\nUsage: MERIVAST ") != std::string::npos,
                 "the usage screen");
         require(status == 0, "usage status 0");
-        require(fake.probes.empty() && fake.renames.empty(), "nothing requested with the usage screen");
+        require(fake.directories.empty() && fake.probes.empty() && fake.renames.empty(),
+                "nothing requested with the usage screen");
         return 0;
     }
 
@@ -129,9 +133,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The argument, the name rules' own path and the new path must fit.
     bool fits = old_path.size() < capacity && by_rules.size() < capacity && expected.size() < capacity;
     if (!fits || directory_of(expected, dos) != dir) {
-        require(fake.probes.empty() && fake.renames.empty(), "a refused path is neither probed nor renamed");
+        require(fake.directories.empty() && fake.probes.empty() && fake.renames.empty(),
+                "a refused path is neither opened, probed nor renamed");
         require(line == old_path + " not found\n", "the refusal line");
         require(status == 1, "refusal status 1");
+        return 0;
+    }
+    require(fake.directories == std::vector<std::string>{dir}, "the argument's directory opened once");
+    for (const std::string& entry_dir : fake.entry_dirs)
+        require(entry_dir == dir, "every name handed on is one of that directory");
+    if (!fake.directory_opens) {
+        require(fake.probes.empty() && fake.renames.empty(), "nothing looked up where the directory did not open");
+        require(line == old_path + " not found\n" && status == 1, "a directory that did not open: not found");
         return 0;
     }
     require(fake.probes.size() == 1 && fake.probes.front() == expected,

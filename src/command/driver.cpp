@@ -79,20 +79,23 @@ int run(int argc, const char* const* argv, PathBuffer new_path)
     }
 
     // Nor is an argument as long as the host's longest path, or longer.
-    if (old_text.size() >= new_path.capacity || new_text.empty()) {
+    // Both names are then looked up in the one directory opened for them.
+    const sys::Entry old_entry{old_path, old_dir.size()};
+    const sys::Entry new_entry{new_path.data, old_dir.size()};
+    if (old_text.size() >= new_path.capacity || new_text.empty() || !sys::open_directory(old_entry)) {
         write_out({old_text, " not found\n"});
         return 1;
     }
 
     // A name that can be opened is taken, and is never renamed onto.
-    if (sys::can_open(new_path.data)) {
+    if (sys::can_open(new_entry)) {
         write_out({"Filename ", new_text, " exists\n"});
         return 1;
     }
 
     // Argument 1 is renamed exactly as received; the rename itself refuses a
     // name taken since the probe.
-    if (sys::rename_no_replace(old_path, new_path.data)) {
+    if (sys::rename_no_replace(old_entry, new_entry)) {
         write_out({old_text, " renamed to ", new_text, "\n"});
         return 0;
     }

@@ -18,12 +18,24 @@ HostRules host_rules();
 // The local date, read from the system clock.
 CalendarDate today();
 
-// True when path can be opened for reading. The stream is never read and
-// stays open until the process ends.
-bool can_open(const char* path);
+// A name of the run's directory: the whole path exactly as the run holds
+// it, NUL-terminated, and the length of its directory text, after which the
+// name within that directory starts.
+struct Entry {
+    const char* path;
+    std::size_t dir_size;
+};
+
+// Opens the directory of entry, by its text (the current directory when that
+// is empty), once: every call below then finds its names in that directory,
+// however the path to it changes meanwhile. Fails when it cannot be opened.
+bool open_directory(const Entry& entry);
+
+// True when entry could be opened for reading: the name is taken.
+bool can_open(const Entry& entry);
 
 // Renames from to to; fails, changing nothing, when to already exists.
-bool rename_no_replace(const char* from, const char* to);
+bool rename_no_replace(const Entry& from, const Entry& to);
 
 // Writes the pieces, in order, to standard output as text. Errors are ignored.
 void write_out(const std::string_view* pieces, std::size_t count);

@@ -21,17 +21,37 @@ CalendarDate sys::today()
     return fake::system_state().date;
 }
 
-bool sys::can_open(const char* path)
+namespace {
+
+std::string directory_text(const sys::Entry& entry)
+{
+    std::string path = entry.path;
+    fake::system_state().entry_dirs.push_back(path.substr(0, entry.dir_size));
+    return path;
+}
+
+} // namespace
+
+bool sys::open_directory(const Entry& entry)
 {
     fake::FakeSystem& state = fake::system_state();
-    state.probes.emplace_back(path);
+    state.directories.push_back(directory_text(entry).substr(0, entry.dir_size));
+    return state.directory_opens;
+}
+
+bool sys::can_open(const Entry& entry)
+{
+    fake::FakeSystem& state = fake::system_state();
+    std::string path = directory_text(entry);
+    state.probes.push_back(path);
     return std::find(state.openable.begin(), state.openable.end(), path) != state.openable.end();
 }
 
-bool sys::rename_no_replace(const char* from, const char* to)
+bool sys::rename_no_replace(const Entry& from, const Entry& to)
 {
     fake::FakeSystem& state = fake::system_state();
-    state.renames.emplace_back(from, to);
+    std::string old_path = directory_text(from);
+    state.renames.emplace_back(old_path, directory_text(to));
     return state.rename_succeeds;
 }
 

@@ -17,11 +17,14 @@ struct FakeSystem {
     // Answers.
     HostRules rules{Charset::utf8, PathStyle::posix};
     CalendarDate date{1987, 15, 3};
+    bool directory_opens = true;
     std::vector<std::string> openable; // names the probe can open
     bool rename_succeeds = true;
 
     // Requests.
     int date_reads = 0;
+    std::vector<std::string> directories; // opened, in order
+    std::vector<std::string> entry_dirs;  // the directory text of every entry handed on
     std::vector<std::string> probes;
     std::vector<std::pair<std::string, std::string>> renames;
     std::string output;

@@ -47,6 +47,7 @@ TEST_F(Driver, UsageScreenAsksNothingOfTheSystem)
     EXPECT_EQ(system.output.rfind(banner + "            ", 0), 0U);
     EXPECT_NE(system.output.find("\nUsage: MERIVAST [d:][\\path\\]filename.ext\n"), std::string::npos);
     EXPECT_EQ(system.date_reads, 0);
+    EXPECT_TRUE(system.directories.empty());
     EXPECT_TRUE(system.probes.empty());
     EXPECT_TRUE(system.renames.empty());
 }
@@ -77,6 +78,49 @@ TEST_F(Driver, RefusedRenameIsReportedAsNotFound)
     EXPECT_EQ(run_with({"MISSING.TXT"}), 1);
     EXPECT_EQ(system.renames.size(), 1U);
     EXPECT_EQ(system.output, banner + "MISSING.TXT not found\n");
+}
+
+// The directory is opened once, before the probe, and every name handed on
+// is one of it: its text as the host reads it, then the name inside it.
+TEST_F(Driver, BothNamesAreLookedUpInTheOneDirectoryOpened)
+{
+    struct Case {
+        PathStyle paths;
+        std::string path, dir;
+    };
+    const Case cases[] = {
+        {PathStyle::posix, "REPORT.TXT", ""},
+        {PathStyle::posix, "a/b/REPORT.TXT", "a/b/"},
+        {PathStyle::posix, "/REPORT.TXT", "/"},
+        {PathStyle::posix, "  d/x.txt", "  d/"},
+        {PathStyle::posix, "a\\b.txt", ""},
+        {PathStyle::dos, "C:\\WORK\\LETTERS.DOC", "C:\\WORK\\"},
+        {PathStyle::dos, "C:FOO.TXT", "C:"},
+        {PathStyle::dos, "a/b\\c.txt", "a/b\\"},
+    };
+    for (const Case& c : cases) {
+        system = FakeSystem{};
+        system.rules.paths = c.paths;
+        EXPECT_EQ(run_with({c.path.c_str()}), 0) << c.path;
+        EXPECT_EQ(system.directories, std::vector<std::string>{c.dir}) << c.path;
+        // The open, the probe, and the rename's two names.
+        EXPECT_EQ(system.entry_dirs, std::vector<std::string>(4, c.dir)) << c.path;
+    }
+}
+
+// A directory that cannot be opened holds neither name: nothing is probed or
+// renamed, even where the dated name would be found.
+TEST_F(Driver, DirectoryThatCannotBeOpenedIsNotFound)
+{
+    for (const bool taken : {false, true}) {
+        system = FakeSystem{};
+        system.directory_opens = false;
+        if (taken)
+            system.openable = {"d/REPO0315.87"};
+        EXPECT_EQ(run_with({"d/REPORT.TXT"}), 1);
+        EXPECT_EQ(system.directories, std::vector<std::string>{"d/"});
+        expect_refused("d/REPORT.TXT");
+    }
 }
 
 // Where the name rules would lead into another directory, the file's own

@@ -36,16 +36,22 @@ CalendarDate today()
             static_cast<std::uint8_t>(month_day >> 8)};
 }
 
-bool can_open(const char* path)
+// DOS looks every name up by its whole path.
+bool open_directory(const Entry& /*entry*/) { return true; }
+
+bool can_open(const Entry& entry)
 {
+    const char* path = entry.path;
     std::uint16_t ax = 0x3D00; // open, read access; the handle is released at exit
     bool failed;
     asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed), "+d"(path) : : "memory");
     return !failed;
 }
 
-bool rename_no_replace(const char* from, const char* to)
+bool rename_no_replace(const Entry& from_entry, const Entry& to_entry)
 {
+    const char* from = from_entry.path;
+    const char* to = to_entry.path;
     // DOS itself refuses to rename onto an existing name.
     std::uint16_t ax = 0x5600;
     bool failed;

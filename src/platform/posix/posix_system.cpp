@@ -158,14 +158,19 @@ CalendarDate today()
             static_cast<std::uint8_t>(local.tm_mon + 1)};
 }
 
-bool can_open(const char* path)
+bool open_directory(const Entry& /*entry*/) { return true; }
+
+bool can_open(const Entry& entry)
 {
+    const char* path = entry.path;
     // Non-blocking so that a FIFO cannot hang the run; no controlling terminal.
     return open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) >= 0;
 }
 
-bool rename_no_replace(const char* from, const char* to)
+bool rename_no_replace(const Entry& from_entry, const Entry& to_entry)
 {
+    const char* from = from_entry.path;
+    const char* to = to_entry.path;
     // The system call itself: musl has no wrapper. A kernel before 3.15 says ENOSYS.
     if (syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
         return true;

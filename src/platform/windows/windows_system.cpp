@@ -74,9 +74,12 @@ CalendarDate today()
             static_cast<std::uint8_t>(local.wMonth)};
 }
 
-bool can_open(const char* path)
+// Windows looks every name up by its whole path.
+bool open_directory(const Entry& /*entry*/) { return true; }
+
+bool can_open(const Entry& entry)
 {
-    std::wstring wide = system_path(path);
+    std::wstring wide = system_path(entry.path);
     if (wide.empty())
         return false;
     // Backup semantics let a directory open too: it takes the name as well.
@@ -86,10 +89,10 @@ bool can_open(const char* path)
     return file != INVALID_HANDLE_VALUE; // released at exit
 }
 
-bool rename_no_replace(const char* from, const char* to)
+bool rename_no_replace(const Entry& from, const Entry& to)
 {
-    std::wstring old_name = system_path(from);
-    std::wstring new_name = system_path(to);
+    std::wstring old_name = system_path(from.path);
+    std::wstring new_name = system_path(to.path);
     if (old_name.empty() || new_name.empty())
         return false;
     // Without MOVEFILE_REPLACE_EXISTING an existing name makes it fail, and
