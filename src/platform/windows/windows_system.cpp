@@ -17,7 +17,7 @@ namespace {
 // The longest path Windows takes is 32,767 UTF-16 units, and a command line
 // is no longer: with its NUL, this many units hold any path or argument.
 constexpr std::size_t path_units = 32768;
-// Each unit is at most three bytes of UTF-8 (a surrogate pair, four).
+// Each unit is at most three bytes of UTF-8 (a surrogate pair, two units, four).
 constexpr std::size_t path_bytes = 3 * path_units;
 // The longest line holds the fixed words, argument 1 and the new path; an
 // LF with the CR put before it is two bytes, still within its unit's three.
@@ -33,8 +33,9 @@ wchar_t new_name_utf16[path_units];
 char text[text_bytes];          // a line as it is written, CR LF included
 wchar_t text_utf16[text_bytes]; // the same for a console: no more units than bytes
 
-// Argument 1 into received_path_utf8. With WC_ERR_INVALID_CHARS the
-// conversion fails on a lone surrogate; without, that becomes U+FFFD.
+// Argument 1 into received_path_utf8, empty when that fails. With
+// WC_ERR_INVALID_CHARS the conversion fails on a lone surrogate; without,
+// that becomes U+FFFD.
 bool receive_utf8(const wchar_t* argument, DWORD flags)
 {
     int size = WideCharToMultiByte(CP_UTF8, flags, argument, -1, received_path_utf8,
@@ -138,7 +139,7 @@ void write_out(const std::string_view* pieces, std::size_t count)
 int wmain(int argc, wchar_t** argv)
 {
     using namespace merivast::sys;
-    static char new_path[path_bytes];
+    static char new_path[path_bytes]; // the longest path, in UTF-8
     std::size_t room = sizeof new_path;
     if (argc >= 2) {
         received_path = argv[1];
