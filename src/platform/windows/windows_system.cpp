@@ -64,7 +64,7 @@ void write_file(HANDLE file, std::string_view text)
 
 } // namespace
 
-HostRules host_rules() { return {Charset::utf8, PathStyle::dos}; }
+HostRules host_rules() { return {Charset::utf8, PathStyle::dos, true}; }
 
 CalendarDate today()
 {
