@@ -14,6 +14,17 @@ class BoundedString {
 public:
     BoundedString() { chars_[0] = '\0'; }
 
+    // Only the text and its NUL are copied; the rest of the array is never read.
+    BoundedString(const BoundedString& other) { *this = other; }
+    BoundedString& operator=(const BoundedString& other)
+    {
+        if (this != &other) {
+            size_ = other.size_;
+            std::char_traits<char>::copy(chars_, other.chars_, size_ + 1);
+        }
+        return *this;
+    }
+
     constexpr void push_back(char c)
     {
         if (size_ < Capacity) {
