@@ -8,6 +8,8 @@
 # Usage: setup_test.sh SOURCE_DIR
 set -u
 source=$(realpath "$1")
+[ "$(git -C "$source" rev-parse --show-toplevel 2> /dev/null)" = "$source" ] ||
+    { echo "not run: $source is not a git checkout, and the test clones it"; exit 77; }
 
 if [ "${2-}" != --inside ]; then
     # Mounting and chroot need root: a user who runs the suite has sudo.
