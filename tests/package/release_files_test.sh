@@ -8,7 +8,8 @@
 # Usage: release_files_test.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(realpath "$1") source=$(realpath "$2")
-[ "$(git -C "$source" rev-parse --show-toplevel 2> /dev/null)" = "$source" ] ||
+# A git checkout of its own (git's ownership check aside), not a directory inside one.
+prefix=$(git -c safe.directory='*' -C "$source" rev-parse --show-prefix 2> /dev/null) && [ -z "$prefix" ] ||
     { echo "not run: $source is not a git checkout, and dist makes the source tarball with git archive"; exit 77; }
 MERIVAST=$build/merivast
 . "$source/tests/e2e/lib.sh"

@@ -8,7 +8,8 @@
 # Usage: reproducible_test.sh REPOSITORY
 set -u
 repo=$(realpath "$1")
-[ "$(git -C "$repo" rev-parse --show-toplevel 2> /dev/null)" = "$repo" ] ||
+# A git checkout of its own (git's ownership check aside), not a directory inside one.
+prefix=$(git -c safe.directory='*' -C "$repo" rev-parse --show-prefix 2> /dev/null) && [ -z "$prefix" ] ||
     { echo "not run: $repo is not a git checkout, and the test clones it"; exit 77; }
 for tool in git:git cmp:diffutils diffoscope:diffoscope-minimal cmake:cmake; do
     command -v "${tool%%:*}" > /dev/null ||

@@ -8,7 +8,8 @@
 # Usage: setup_test.sh SOURCE_DIR
 set -u
 source=$(realpath "$1")
-[ "$(git -C "$source" rev-parse --show-toplevel 2> /dev/null)" = "$source" ] ||
+# A git checkout of its own (git's ownership check aside), not a directory inside one.
+prefix=$(git -c safe.directory='*' -C "$source" rev-parse --show-prefix 2> /dev/null) && [ -z "$prefix" ] ||
     { echo "not run: $source is not a git checkout, and the test clones it"; exit 77; }
 
 if [ "${2-}" != --inside ]; then
