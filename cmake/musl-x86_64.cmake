@@ -5,6 +5,5 @@
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER x86_64-linux-gnu-g++)
-set(MERIVAST_STATIC ON) # other build files key on it
 set(musl_triple x86_64-linux-musl)
 include(${CMAKE_CURRENT_LIST_DIR}/musl.cmake)

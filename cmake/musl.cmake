@@ -2,10 +2,13 @@
 # Shared by the musl toolchain files: builds the same sources with the
 # host's (or a cross) gcc against musl instead of glibc, and links static,
 # without PIE and without a program interpreter. The including file sets
-# CMAKE_C_COMPILER, CMAKE_CXX_COMPILER and musl_triple; MERIVAST_CROSS_ROOT,
-# when set, is a directory holding the Debian packages unpacked rather than
-# installed (tools/unpack-aarch64-toolchain).
+# CMAKE_SYSTEM_PROCESSOR, CMAKE_C_COMPILER, CMAKE_CXX_COMPILER, musl_triple
+# and, for another machine, musl_emulator: the qemu-user command that runs
+# its programs (and musl_other_emulator, one that runs them as another CPU).
+# MERIVAST_CROSS_ROOT, when set, is a directory holding the Debian packages
+# unpacked rather than installed (tools/fetch-toolchain).
 set(CMAKE_SYSTEM_NAME Linux)
+set(MERIVAST_STATIC ON) # other build files key on it
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES MERIVAST_CROSS_ROOT)
 set(root "${MERIVAST_CROSS_ROOT}")
 set(musl_include ${root}/usr/include/${musl_triple})
@@ -55,3 +58,18 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Named here, not left to binfmt handlers, which a machine may not have.
+if(musl_emulator)
+  list(POP_FRONT musl_emulator qemu)
+  find_program(qemu_program ${qemu})
+  if(NOT qemu_program)
+    message(WARNING "${qemu} missing (Debian package qemu-user): the tests cannot run")
+    set(qemu_program ${qemu})
+  endif()
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${qemu_program} ${musl_emulator})
+  if(musl_other_emulator)
+    list(POP_FRONT musl_other_emulator)
+    set(MERIVAST_OTHER_EMULATOR ${qemu_program} ${musl_other_emulator})
+  endif()
+endif()

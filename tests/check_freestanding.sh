@@ -7,10 +7,12 @@ set -u
 core=$1 program=$2
 status=0
 
-# Symbols the archive's members take from each other are not calls outside.
+# Symbols the archive's members take from each other are not calls outside,
+# nor are the bases of global data that the linker defines (MIPS: __gnu_local_gp,
+# POWER: .TOC.).
 symbols() { nm -P "$@" "$core" | awk 'NF > 1 && $1 !~ /:$/ { print $1 }' | sort -u; }
 undefined=$(comm -23 <(symbols -u) <(symbols --defined-only) | c++filt |
-  grep -vxE 'memcpy|memmove|memset|memcmp|memchr|strlen|merivast::sys::.*' || true)
+  grep -vxE 'memcpy|memmove|memset|memcmp|memchr|strlen|merivast::sys::.*|__gnu_local_gp|\.TOC\.' || true)
 if [ -n "$undefined" ]; then
   echo "core calls outside itself:"; echo "$undefined"; status=1
 fi

@@ -1,7 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# The Debian package, the man page, cmake --install and the release files,
-# each checked the way a user would meet them.
+# The Debian package, the man page and cmake --install, each checked the
+# way a user would meet them (the release files: release_files_test.sh).
 # Usage: package_test.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(realpath "$1") source=$(realpath "$2")
@@ -70,47 +70,6 @@ make_files LETTERS.DOC
 run_installed "$work/prefix/bin/merivast" 1999-12-01 LETTERS.DOC
 expect_result "LETTERS.DOC renamed to LETT1201.99" 0
 expect_files LETT1201.99=LETTERS.DOC
-end
-
-begin "the release files come with checksums"
-"$source/tools/dist" "$build" "$work/dist" > "$work/dist.log" 2>&1 || { fault "dist failed:"; cat "$work/dist.log"; }
-(cd "$work/dist" && sha256sum --quiet -c SHA256SUMS) || fault "checksums"
-names=$(cd "$work/dist" && ls -A | tr '\n' ' ')
-[ "$names" = "MERIVAST.COM SHA256SUMS merivast-1.1-linux-arm64.tar.gz merivast-1.1-linux-x86_64.tar.gz merivast.exe merivast_1.1_amd64.deb " ] ||
-    fault "dist holds: $names"
-[ "$(cut -d' ' -f3 "$work/dist/SHA256SUMS" | tr '\n' ' ')" = "${names/SHA256SUMS /}" ] || fault "SHA256SUMS lists: $(cut -d' ' -f3 "$work/dist/SHA256SUMS")"
-cmp -s "$work/dist/MERIVAST.COM" "$build/MERIVAST.COM" || fault "MERIVAST.COM is not the build's"
-file -b "$work/dist/merivast.exe" | grep -q '^PE32+ executable (console) x86-64' || fault "merivast.exe: $(file -b "$work/dist/merivast.exe")"
-end
-
-# Each tarball: the static binary for its machine, the man page and README, owned by root.
-for arch in x86_64:X86-64 arm64:AArch64; do
-    tree=merivast-1.1-linux-${arch%%:*}
-    begin "the ${arch%%:*} tarball holds a static binary, the man page and README"
-    listing=$(tar -tvzf "$work/dist/$tree.tar.gz" 2>&1)
-    [ "$(awk '$1 !~ /^d/ { print $1, $2, $NF }' <<< "$listing")" = "-rw-r--r-- 0/0 $tree/README.md
--rwxr-xr-x 0/0 $tree/bin/merivast
--rw-r--r-- 0/0 $tree/share/man/man1/merivast.1" ] || fault "contents: $listing"
-    mkdir "$work/$tree" && tar -C "$work/$tree" -xzf "$work/dist/$tree.tar.gz"
-    binary=$work/$tree/$tree/bin/merivast
-    header=$(readelf -h "$binary" 2>&1)
-    grep -q "Machine: *${arch#*:}" <<< "$(sed 's/Advanced Micro Devices //' <<< "$header")" || fault "machine: $header"
-    readelf -l "$binary" | grep -q INTERP && fault "the binary has a program interpreter"
-    cmp -s "$work/$tree/$tree/share/man/man1/merivast.1" "$source/doc/merivast.1" || fault "the man page differs"
-    cmp -s "$work/$tree/$tree/README.md" "$source/README.md" || fault "the README differs"
-    end
-done
-
-# A preloaded libfaketime cannot reach a static binary: it runs on the real date.
-stamp() { date -u +'%m%d %Y' | { read -r md y; printf '%s.%d' "$md" $((y - 1900)); }; }
-begin "the x86_64 static binary renames a real file"
-make_files REPORT.TXT
-before=$(stamp)
-TZ=UTC "$work/merivast-1.1-linux-x86_64/merivast-1.1-linux-x86_64/bin/merivast" REPORT.TXT > "$out" 2>&1
-status=$?
-today=$before; [ "$(stamp)" = "$before" ] || [ -e "REPO$before" ] || today=$(stamp)
-expect_result "REPORT.TXT renamed to REPO$today" 0
-expect_files "REPO$today=REPORT.TXT"
 end
 
 finish

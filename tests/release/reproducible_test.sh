@@ -2,11 +2,15 @@
 # SPDX-License-Identifier: MIT
 # The release files are reproducible: two fresh clones of the repository at
 # different paths, the second built later from sources with other mtimes,
-# under another umask and time zone and, when the test runs as root, by an
-# unprivileged user, give byte-identical dist directories.
+# under another umask and time zone, with the toolchains at another path and,
+# when the test runs as root, by an unprivileged user on a host of another
+# name, give byte-identical dist directories.
 # Usage: reproducible_test.sh REPOSITORY
 set -u
 repo=$(realpath "$1")
+# A git checkout of its own (git's ownership check aside), not a directory inside one.
+prefix=$(git -c safe.directory='*' -C "$repo" rev-parse --show-prefix 2> /dev/null) && [ -z "$prefix" ] ||
+    { echo "not run: $repo is not a git checkout, and the test clones it"; exit 77; }
 for tool in git:git cmp:diffutils diffoscope:diffoscope-minimal cmake:cmake; do
     command -v "${tool%%:*}" > /dev/null ||
         { echo "FAIL missing ${tool%%:*} (Debian package ${tool#*:})"; exit 1; }
@@ -22,10 +26,17 @@ if [ "$(id -u)" -eq 0 ]; then
     # git refuses a repository another user owns unless told it is safe.
     mkdir "$work/home" && printf '[safe]\n\tdirectory = *\n' > "$work/home/.gitconfig"
     chown -R 65534:65534 "$work/home"
-    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$work/home")
+    command -v unshare > /dev/null || { echo "FAIL missing unshare (Debian package util-linux)"; exit 1; }
+    # Each command in a namespace of its own with another host name.
+    as_user=(unshare --uts sh -c 'hostname another-builder.example && exec "$@"' -
+             setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$work/home")
 else
-    echo "note: not root, so both builds are by $(id -un)"
+    echo "note: not root, so both builds are by $(id -un) on $(hostname)"
 fi
+# The unpacked cross compilers (tools/fetch-toolchain): fetched by the first
+# build unless given, and taken by the second from another path, a copy by
+# hard links where the file system allows one.
+toolchains=${MERIVAST_TOOLCHAINS:-$work/toolchains}
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
 failed=0
 
@@ -46,18 +57,35 @@ first=$work/a/merivast
 second=$work/second-clone/at/another/path/m
 mkdir -p "${first%/*}" "${second%/*}" && chmod -R 755 "$work"
 [ ${#as_user[@]} -eq 0 ] || chown 65534:65534 "${second%/*}"
-(umask 022; as=(env); TZ=UTC build_dist "$first") || exit 1
+(umask 022; as=(env); MERIVAST_TOOLCHAINS=$toolchains TZ=UTC build_dist "$first") || exit 1
+second_toolchains=$toolchains
+if cp -al "$toolchains" "$work/other-toolchains" 2> /dev/null; then
+    second_toolchains=$work/other-toolchains
+else
+    rm -rf "$work/other-toolchains"
+    echo "note: $toolchains cannot be linked into $work, so both builds take the toolchains from there"
+fi
 sleep 3
-(umask 027; as=("${as_user[@]:-env}"); TZ=Pacific/Kiritimati sources_mtime='2001-02-03 04:05:06' build_dist "$second") || exit 1
+(umask 027; as=("${as_user[@]:-env}"); MERIVAST_TOOLCHAINS=$second_toolchains TZ=Pacific/Kiritimati \
+    sources_mtime='2001-02-03 04:05:06' build_dist "$second") || exit 1
 
-names=$(cd "$first/build/dist" && ls -A)
-[ "$names" = "$(cd "$second/build/dist" && ls -A)" ] ||
+names=$(cd "$first/build/dist" && LC_ALL=C ls -A)
+[ "$names" = "$(cd "$second/build/dist" && LC_ALL=C ls -A)" ] ||
     { echo "FAIL the dist directories hold different files:"; diff <(echo "$names") <(ls -A "$second/build/dist"); failed=1; }
-expected='MERIVAST.COM
-SHA256SUMS
+expected='SHA256SUMS
+merivast-1.1-1.aarch64.rpm
+merivast-1.1-1.x86_64.rpm
+merivast-1.1-freedos.zip
 merivast-1.1-linux-arm64.tar.gz
+merivast-1.1-linux-armel.tar.gz
+merivast-1.1-linux-i386.tar.gz
+merivast-1.1-linux-mips64el.tar.gz
+merivast-1.1-linux-mipsel.tar.gz
+merivast-1.1-linux-ppc64el.tar.gz
+merivast-1.1-linux-s390x.tar.gz
 merivast-1.1-linux-x86_64.tar.gz
-merivast.exe
+merivast-1.1-windows-x86_64.zip
+merivast-1.1.tar.gz
 merivast_1.1_amd64.deb'
 [ "$names" = "$expected" ] || { echo "FAIL dist holds:" $names; failed=1; }
 

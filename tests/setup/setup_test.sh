@@ -8,6 +8,9 @@
 # Usage: setup_test.sh SOURCE_DIR
 set -u
 source=$(realpath "$1")
+# A git checkout of its own (git's ownership check aside), not a directory inside one.
+prefix=$(git -c safe.directory='*' -C "$source" rev-parse --show-prefix 2> /dev/null) && [ -z "$prefix" ] ||
+    { echo "not run: $source is not a git checkout, and the test clones it"; exit 77; }
 
 if [ "${2-}" != --inside ]; then
     # Mounting and chroot need root: a user who runs the suite has sudo.

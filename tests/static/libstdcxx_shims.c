@@ -17,13 +17,18 @@ uint32_t arc4random(void)
     return value;
 }
 
-/* glibc's layout on x86_64 and aarch64. */
+/* glibc's layout; only i386 has the data base (ARM finds its tables with
+   musl's __gnu_Unwind_Find_exidx instead). */
 struct dl_find_object {
     unsigned long long dlfo_flags;
     void *dlfo_map_start;
     void *dlfo_map_end;
     struct link_map *dlfo_link_map;
     void *dlfo_eh_frame;
+#if defined(__i386__)
+    void *dlfo_eh_dbase;
+    unsigned int dlfo_eh_dbase_pad;
+#endif
     unsigned long long reserved[7];
 };
 
@@ -54,6 +59,10 @@ static int find_in(struct dl_phdr_info *info, size_t size, void *data)
     lookup->result->dlfo_flags = 0;
     lookup->result->dlfo_link_map = NULL;
     lookup->result->dlfo_eh_frame = (void *)(info->dlpi_addr + frames->p_vaddr);
+#if defined(__i386__)
+    /* No data-relative pointers in the tables of a static, non-PIE link. */
+    lookup->result->dlfo_eh_dbase = NULL;
+#endif
     return 1;
 }
 
@@ -63,3 +72,16 @@ int _dl_find_object(void *pc, struct dl_find_object *result)
     struct lookup lookup = {(uintptr_t)pc, result};
     return dl_iterate_phdr(find_in, &lookup) == 1 ? 0 : -1;
 }
+
+#if defined(__powerpc64__)
+#include <stdlib.h>
+/* ppc64el: libstdc++.a and libgcc.a also carry glibc's IEEE 128-bit long
+   double entry points, and name the symbol by which glibc marks that it
+   keeps the hardware capabilities in the thread block for
+   __builtin_cpu_supports. musl has neither; the unit tests use no 128-bit
+   long double, so these only make the link, and stop a test that did. */
+void __parse_hwcap_and_convert_at_platform(void) {}
+void __strtoieee128_l(void) { abort(); }
+void __vsnprintfieee128(void) { abort(); }
+void __frexpieee128(void) { abort(); }
+#endif

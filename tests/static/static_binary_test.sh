@@ -11,15 +11,31 @@ check()
     if eval "$2"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL $1"; fi
 }
 headers=$(LC_ALL=C readelf -lW "$program") || { echo "FAIL readelf cannot read $program"; exit 1; }
+file_header=$(LC_ALL=C readelf -hW "$program")
+# processor: the ELF machine, class and byte order, and what the header's
+# flags or the ARM attributes must say of the instruction set and the ABI.
 case $processor in
-    x86_64) machine='X86-64' ;;
-    aarch64) machine='AArch64' ;;
+    x86_64) machine='Advanced Micro Devices X86-64' class=ELF64 order=little flags= ;;
+    aarch64) machine=AArch64 class=ELF64 order=little flags= ;;
+    arm) machine=ARM class=ELF32 order=little flags='Version5 EABI, soft-float ABI' ;;
+    i686) machine='Intel 80386' class=ELF32 order=little flags= ;;
+    powerpc64le) machine='PowerPC64' class=ELF64 order=little flags='abiv2' ;;
+    s390x) machine='IBM S/390' class=ELF64 order=big flags= ;;
+    mipsel) machine='MIPS R3000' class=ELF32 order=little flags='o32, mips32r2' ;;
+    mips64el) machine='MIPS R3000' class=ELF64 order=little flags='mips64r2' ;;
     *) echo "FAIL unknown processor $processor"; exit 1 ;;
 esac
+field() { sed -n "s/^ *$1: *//p" <<< "$file_header"; }
 check "no program interpreter" '! grep -q "INTERP" <<< "$headers"'
 check "no dynamic section" '! grep -q "DYNAMIC" <<< "$headers"'
 check "an executable, not a position-independent one" 'LC_ALL=C readelf -hW "$program" | grep -q "Type: *EXEC"'
-check "built for $machine" 'LC_ALL=C readelf -hW "$program" | grep -q "Machine: *.*$machine"'
+check "built for $machine" '[ "$(field Machine)" = "$machine" ]'
+check "an $class file" '[ "$(field Class)" = "$class" ]'
+check "$order-endian" '[[ "$(field Data)" == *", $order endian" ]]'
+[ -z "$flags" ] || check "flags $flags" '[[ "$(field Flags)" == *"$flags"* ]]'
+# armel: ARMv5TE code, which every 32-bit ARM runs.
+[ "$processor" != arm ] ||
+    check "ARMv5TE code" 'LC_ALL=C readelf -AW "$program" | grep -q "Tag_CPU_arch: v5TE"'
 check "no shared library needed" '! LC_ALL=C readelf -dW "$program" | grep -q NEEDED'
 echo "static binary: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

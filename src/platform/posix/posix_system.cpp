@@ -98,8 +98,12 @@ bool replaced(const char* path, const struct stat& file)
 
 // Every signal the kernel lets a process block, by the system call itself:
 // the C library's sigprocmask keeps a few for its own use, which this
-// single-threaded program does not need.
-using KernelSignalSet = std::uint64_t;
+// single-threaded program does not need. The kernel takes a set of its own
+// size, one bit per signal: 64 bits, 128 on MIPS. _NSIG, the C library's
+// highest signal plus one, gives that size in whole bytes.
+struct KernelSignalSet {
+    unsigned char bits[_NSIG / 8];
+};
 
 bool set_signal_mask(const KernelSignalSet& mask, KernelSignalSet* saved)
 {
@@ -126,8 +130,10 @@ bool link_then_unlink(const char* from, const char* to)
     struct stat file{};
     if (fstatat(AT_FDCWD, from, &file, AT_SYMLINK_NOFOLLOW) != 0 || !removable(from, file))
         return false;
-    KernelSignalSet saved = 0;
-    if (!set_signal_mask(~KernelSignalSet{0}, &saved))
+    KernelSignalSet all{};
+    std::fill_n(all.bits, sizeof all.bits, UCHAR_MAX);
+    KernelSignalSet saved{};
+    if (!set_signal_mask(all, &saved))
         return false;
     bool renamed = false;
     if (linkat(AT_FDCWD, from, AT_FDCWD, to, 0) == 0) {

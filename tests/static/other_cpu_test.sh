@@ -1,0 +1,12 @@
+#!/bin/bash
+# SPDX-License-Identifier: MIT
+# One rename by the static binary on another CPU of its family, run by
+# $MERIVAST_RUNNER (32-bit ARM: the ARMv5TE build on an ARMv7-A core).
+. "$(dirname "$0")/../e2e/lib.sh"
+begin "renamed under ${runner[*]}"
+make_files REPORT.TXT
+run_tool 1987-03-15 REPORT.TXT
+expect_result "REPORT.TXT renamed to REPO0315.87" 0
+expect_files REPO0315.87=REPORT.TXT
+end
+finish
