@@ -16,7 +16,7 @@ inject()
     for spec in REPORT.TXT "REPO$day" PROJECT.D "PROJ$day" $more_paths; do args+=(-P "$spec"); done
     wrapper=(strace -f -qq -o "$calls" -e trace="$traced" "${args[@]}")
 }
-traced=renameat2,renameat,linkat,unlinkat,openat,mkdirat more_paths=
+traced=renameat2,renameat,linkat,unlink,unlinkat,openat,mkdirat more_paths=
 
 made_call() { grep -q "^[0-9]* *$1(" "$calls"; }
 # reserved: whether the run made a reservation at the dated name.
@@ -310,7 +310,7 @@ end
 # the new one: the undoing leaves that file alone, the file keeps its old name.
 begin "another file moved onto the new name before the undoing"
 replace_new() { printf other > other && mv -f other "REPO$day"; }
-during_link replace_new unlinkat:error=EPERM:when=1
+during_link replace_new unlink,unlinkat:error=EPERM:when=1
 expect_result "REPORT.TXT not found" 1
 expect_files REPORT.TXT=REPORT.TXT REPO0315.87=other
 end
