@@ -54,8 +54,11 @@ bool flags_lock(int directory)
     int readable = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (readable < 0)
         return false;
-    int flags = 0; // the kernel writes an int, whatever the request's size says
-    bool locked = ioctl(readable, get_flags, &flags) == 0 && (static_cast<unsigned long>(flags) & no_removals) != 0;
+    // By the system call itself: the C libraries declare the request's type
+    // differently. The kernel writes an int, whatever the request's size says.
+    int flags = 0;
+    bool locked = syscall(SYS_ioctl, readable, get_flags, &flags) == 0 &&
+                  (static_cast<unsigned long>(flags) & no_removals) != 0;
     static_cast<void>(close(readable));
     return locked;
 }
