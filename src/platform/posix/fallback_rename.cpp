@@ -152,7 +152,7 @@ bool reserve(int directory, const char* name, bool as_directory, struct stat* re
     int file = openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (file < 0)
         return false;
-    bool known = fstat(file, reservation) == 0;
+    bool known = fstatat(file, "", reservation, AT_EMPTY_PATH) == 0;
     static_cast<void>(close(file));
     return known;
 }

@@ -67,7 +67,7 @@ bool open_directory(const Entry& entry)
         return false;
     std::copy(entry.path, entry.path + entry.dir_size, text);
     text[entry.dir_size] = '\0';
-    directory = open(text, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    directory = openat(AT_FDCWD, text, O_PATH | O_DIRECTORY | O_CLOEXEC);
     return directory >= 0;
 }
 
