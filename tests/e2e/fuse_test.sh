@@ -42,13 +42,15 @@ trap cleanup EXIT
 place=
 fresh_dir() { cd / && rm -rf "$place/d" && mkdir "$place/d" && cd "$place/d"; }
 
-# A loop device for IMAGE, in $loop; a container's /dev may lack the node
-# the kernel hands out.
+# A loop device for IMAGE, in $loop. A container's /dev may lack the node
+# of the device the kernel hands out: it is made then.
 attach_loop()
 {
-    loop=$(losetup -f 2> /dev/null) || return 1
-    [ -b "$loop" ] || mknod "$loop" b 7 "${loop#/dev/loop}" 2> /dev/null || return 1
-    losetup "$loop" "$1" 2> /dev/null || return 1
+    if ! loop=$(losetup -f --show "$1" 2> /dev/null); then
+        loop=$(losetup -f 2> /dev/null) || return 1
+        [ -b "$loop" ] || mknod "$loop" b 7 "${loop#/dev/loop}" 2> /dev/null || return 1
+        loop=$(losetup -f --show "$1" 2> /dev/null) || return 1
+    fi
     loops+=("$loop")
 }
 
