@@ -129,7 +129,7 @@ bool remove_old_name(int directory, const char* from, const struct stat& file)
 // name. Should the new name's removal fail, removing the old one is tried
 // once more; only when all fail does the file keep both names. A link that
 // cannot be made for another reason than a taken name or a missing file
-// (FAT, protected_hardlinks, a full link count) leaves the reservation.
+// (FAT, protected_hardlinks, a full link count) leads to the reservation.
 Outcome link_then_unlink(int directory, const char* from, const char* to, const struct stat& file)
 {
     if (linkat(directory, from, directory, to, 0) != 0)
