@@ -320,8 +320,10 @@ end
 reservation_cases=(
   "another file moved onto the reservation|mv_onto|REPO0315.87=other"
   "data written into the reservation|write_into|REPO0315.87=other"
+  "an empty file moved onto the reservation|mv_empty_onto|REPO0315.87="
 )
 mv_onto() { printf other > other && mv -f other "$new"; }
+mv_empty_onto() { : > other && chmod 600 other && mv -f other "$new"; }
 write_into() { printf other >> "$new"; }
 for row in "${reservation_cases[@]}"; do
     IFS='|' read -r what action after <<< "$row"

@@ -93,7 +93,7 @@ traced=(strace -f -qq -o "$work/calls" -e trace=renameat2,linkat,openat,mkdirat,
 # with each rename held until both have passed the probe.
 pair()
 {
-    local hold=("$@") i status1 status2 winner loser
+    local hold=("$@") i status1 status2
     make_files REPO1.TXT REPO2.TXT
     pin 1987-03-15
     "${hold[@]}" "${pinned[@]}" "${runner[@]}" "$MERIVAST" REPO1.TXT > "$work/out1" &
@@ -103,11 +103,10 @@ pair()
     wait "$i"
     status1=$?
     case "$status1$status2" in
-        01) winner=REPO1.TXT loser=REPO2.TXT ;;
-        10) winner=REPO2.TXT loser=REPO1.TXT ;;
-        *) fault "statuses $status1 and $status2"; return ;;
+        01) expect_files "REPO$day=REPO1.TXT" REPO2.TXT=REPO2.TXT ;;
+        10) expect_files "REPO$day=REPO2.TXT" REPO1.TXT=REPO1.TXT ;;
+        *) fault "statuses $status1 and $status2"; expect_files REPO1.TXT=REPO1.TXT REPO2.TXT=REPO2.TXT ;;
     esac
-    expect_files "REPO$day=$winner" "$loser=$loser"
 }
 
 for row in "${kinds[@]}"; do
@@ -145,10 +144,14 @@ for row in "${kinds[@]}"; do
     table_case 1987-03-15 REPORT.TXT "Filename REPO0315.87 exists" 1 "REPORT.TXT REPO0315.87" "REPORT.TXT=REPORT.TXT REPO0315.87=REPO0315.87"
     table_case 1987-03-15 MISSING.TXT "MISSING.TXT not found" 1 "" ""
 
-    for round in 1 2 3; do
+    # One run's look at the other's reservation has made exfat-fuse give it
+    # a new inode number: many plain rounds, a few held ones.
+    for round in $(seq 30); do
         begin "$kind: two runs at once share one dated name, round $round"
         pair
         end
+    done
+    for round in 1 2 3; do
         begin "$kind: two runs at once share one dated name, both past the probe, round $round"
         pair strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_enter=300000
         end

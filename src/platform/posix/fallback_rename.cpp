@@ -157,13 +157,25 @@ bool reserve(int directory, const char* name, bool as_directory, struct stat* re
     return known;
 }
 
-// Whether `name` still holds the reservation: the same file, still empty. A
-// directory with content is never replaced by the rename (ENOTEMPTY).
+bool same_time(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether `name` still holds the reservation: the same file, still empty (a
+// directory with content is never replaced by the rename: ENOTEMPTY). FUSE
+// file systems without inode numbers of their own (exfat-fuse, fuse-zip)
+// may give the same file a new number; there an empty file of the same
+// mode, owner and times counts as the same, since neither holds anything.
 bool still_reserved(int directory, const char* name, const struct stat& reservation)
 {
     struct stat now{};
-    return fstatat(directory, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && same_file(now, reservation) &&
-           (S_ISDIR(now.st_mode) || now.st_size == 0);
+    if (fstatat(directory, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != reservation.st_dev ||
+        now.st_mode != reservation.st_mode || now.st_uid != reservation.st_uid ||
+        (!S_ISDIR(now.st_mode) && now.st_size != 0))
+        return false;
+    return now.st_ino == reservation.st_ino ||
+           (same_time(now.st_mtim, reservation.st_mtim) && same_time(now.st_ctim, reservation.st_ctim));
 }
 
 // The plain rename replaces the reservation. If the name no longer holds it
