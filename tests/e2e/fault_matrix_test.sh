@@ -40,7 +40,9 @@ setup()
 }
 
 # A whole run traced, for the route and with the injections given, in
-# $work/trace.KEY; kept for the rows that share it.
+# $work/trace.KEY; kept for the rows that share it. Only the calls that the
+# strace arguments in `filter` let through are traced and counted.
+filter=()
 reference()
 {
     local key=$1 spec args=(); shift
@@ -48,7 +50,7 @@ reference()
     for spec in "$@"; do args+=(-e "inject=$spec"); done
     [ "$route" = plain ] || args+=(-e inject=renameat2:error=EINVAL)
     fresh_dir && setup success
-    wrapper=(strace -f -qq -o "$work/trace.$key" "${args[@]}")
+    wrapper=(strace -f -qq -o "$work/trace.$key" "${filter[@]}" "${args[@]}")
     run_tool 1987-03-15 "./$old"
     wrapper=()
 }
@@ -140,6 +142,9 @@ matrix=(
   # faults_test.sh makes that happen.
   "undo stat|link|unlinkat:error=EACCES:when=1|linkat\( >> unlinkat\( >> \"NEW\", \{|$stat_errnos|both"
   "undo unlink|link||-P OLD -P NEW -e trace=unlinkat -e inject=renameat2:error=EINVAL -e inject=unlinkat:error=ERR:when=1..2|$unlink_errnos|"
+  # Whether the directory is on FUSE, whose inode numbers may change: a
+  # failure counts as no, and the reservation is then told by its number.
+  "file system type|reservation||fstatfs\(|EIO EINTR ENOSYS EOVERFLOW ENOMEM|"
   "reserve file|reservation||\"NEW\", O_WRONLY.O_CREAT.O_EXCL|$create_errnos|"
   # Without its identity the reservation cannot be told from another file.
   "reservation fstat|reservation||\"NEW\", O_WRONLY.O_CREAT.O_EXCL >> fstat[a-z]*\([0-9]+, (\"\", )?\{|EIO ENOMEM EOVERFLOW|reservation"
@@ -240,13 +245,18 @@ for row in "${matrix[@]}"; do
     if [[ "$where" == -* ]]; then
         read -ra strace_args <<< "$where"
     else
+        # The calls on the test's own names and directory are counted among
+        # themselves: libfaketime makes a varying number of calls of the
+        # same kinds on its own files. The signal calls name no file.
+        filter=(-P ./ -P . -P "$work/d" -P "$old" -P "$new" -P "$work/d/$new") key+=.ours
+        [[ "$where" == *rt_sig* ]] && filter=() key=${key%.ours}
         reference "$key" ${pre:+"$pre"}
         place=$(locate "$key" "$where") || exit 1
         read -r syscall number <<< "$place"
         traced=$syscall
         [ -z "$pre" ] || traced+=,${pre%%:*}
         [ "$route" = plain ] || traced+=,renameat2
-        strace_args=(-e "trace=$traced" -e "inject=$syscall:error=ERR:when=$number")
+        strace_args=("${filter[@]}" -e "trace=$traced" -e "inject=$syscall:error=ERR:when=$number")
     fi
     strace_args+=("${more[@]}")
     cells=

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -162,12 +163,25 @@ bool same_time(const struct timespec& a, const struct timespec& b)
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+constexpr unsigned long fuse_magic = 0x65735546; // FUSE_SUPER_MAGIC, fuse and fuseblk alike
+
+// Whether the directory is on a FUSE file system. There, where the file
+// system has no inode numbers of its own (exfat-fuse, fuse-zip), the same
+// file may be given a new number from one look to the next. By the system
+// calls themselves, whose structure the 64-bit C libraries pass on as it
+// is: each function the program imports is bound at every start.
+bool on_fuse(int directory)
+{
+    struct statfs system{};
+    long status = directory == AT_FDCWD ? syscall(SYS_statfs, ".", &system) : syscall(SYS_fstatfs, directory, &system);
+    return status == 0 && static_cast<unsigned long>(system.f_type) == fuse_magic;
+}
+
 // Whether `name` still holds the reservation: the same file, still empty (a
-// directory with content is never replaced by the rename: ENOTEMPTY). FUSE
-// file systems without inode numbers of their own (exfat-fuse, fuse-zip)
-// may give the same file a new number; there an empty file of the same
-// mode, owner and times counts as the same, since neither holds anything.
-bool still_reserved(int directory, const char* name, const struct stat& reservation)
+// directory with content is never replaced by the rename: ENOTEMPTY). Where
+// inode numbers may change, an empty file of the same mode, owner and times
+// counts as the same: neither holds anything.
+bool still_reserved(int directory, const char* name, const struct stat& reservation, bool renumbered)
 {
     struct stat now{};
     if (fstatat(directory, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != reservation.st_dev ||
@@ -175,7 +189,7 @@ bool still_reserved(int directory, const char* name, const struct stat& reservat
         (!S_ISDIR(now.st_mode) && now.st_size != 0))
         return false;
     return now.st_ino == reservation.st_ino ||
-           (same_time(now.st_mtim, reservation.st_mtim) && same_time(now.st_ctim, reservation.st_ctim));
+           (renumbered && same_time(now.st_mtim, reservation.st_mtim) && same_time(now.st_ctim, reservation.st_ctim));
 }
 
 // The plain rename replaces the reservation. If the name no longer holds it
@@ -183,12 +197,13 @@ bool still_reserved(int directory, const char* name, const struct stat& reservat
 // still ours; what anyone else put there stays.
 bool rename_onto_reservation(int directory, const char* from, const char* to, bool as_directory)
 {
+    const bool renumbered = on_fuse(directory);
     struct stat reservation{};
     if (!reserve(directory, to, as_directory, &reservation))
         return false;
-    if (still_reserved(directory, to, reservation) && renameat(directory, from, directory, to) == 0)
+    if (still_reserved(directory, to, reservation, renumbered) && renameat(directory, from, directory, to) == 0)
         return true;
-    if (still_reserved(directory, to, reservation))
+    if (still_reserved(directory, to, reservation, renumbered))
         static_cast<void>(unlinkat(directory, to, as_directory ? AT_REMOVEDIR : 0));
     return false;
 }
