@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The driver against the in-memory services, with arbitrary arguments,
-// dates, answers and path buffers. Whatever comes in, the run writes the
-// banner and one outcome with its status, and never asks for a rename it must
-// not make: the new path is the name rules' dated path when that stays in the
-// argument's own directory, else the dated name of the file's own name in
-// that directory, and a path that does not fit is neither probed nor renamed.
+// dates, answers, host rules and path buffers. Whatever comes in, the run
+// writes the banner and one outcome with its status, and never asks for a
+// rename it must not make: the new path is the argument's directory and the
+// dated name of the file's own name, both as the host reads them, formed by
+// a reference written apart from the program; a path that does not fit, or
+// that would be in another directory, is neither probed nor renamed. A file
+// named through a directory gets the dated name it gets when named alone.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -14,11 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "command/dated_name.h"
 #include "command/driver.h"
 #include "command/host_rules.h"
 #include "fake/fake_system.h"
-#include "path/path_parts.h"
+#include "reference.h"
 
 namespace {
 
@@ -51,12 +52,14 @@ std::string directory_of(const std::string& path, bool dos)
     return {};
 }
 
-std::string dated(const std::string& text, const FakeSystem& fake)
+// The file's own name, the text after dir, as the host reads it: Windows
+// drops its trailing dots and spaces, except in a \\?\ or \??\ path.
+std::string own_name_of(const std::string& path, const std::string& dir, bool drops_dots_and_spaces)
 {
-    return std::string(
-        merivast::merge_path(merivast::make_dated_name(merivast::split_path(text, fake.rules.names), fake.date,
-                                                       fake.rules.names))
-            .view());
+    std::string own = path.substr(dir.size());
+    if (!drops_dots_and_spaces || path.rfind("\\\\?\\", 0) == 0 || path.rfind("\\??\\", 0) == 0)
+        return own;
+    return own.substr(0, own.find_last_not_of(". ") + 1); // npos + 1 is 0
 }
 
 bool starts_with(const std::string& text, const std::string& prefix)
@@ -64,33 +67,16 @@ bool starts_with(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// Runs the driver on args and checks what it did; returns the path it
+// probed, or "" when it probed none.
+std::string check(const std::vector<std::string>& args, std::size_t capacity, bool probe_opens)
 {
-    FuzzedDataProvider input(data, size);
     FakeSystem& fake = merivast::fake::system_state();
-    fake = FakeSystem{};
-    fake.rules = {input.ConsumeBool() ? merivast::Charset::utf8 : merivast::Charset::single_byte,
-                  input.ConsumeBool() ? merivast::PathStyle::posix : merivast::PathStyle::dos};
-    fake.date = {input.ConsumeIntegral<std::int16_t>(), input.ConsumeIntegral<std::uint8_t>(),
-                 input.ConsumeIntegral<std::uint8_t>()};
-    bool probe_opens = input.ConsumeBool();
-    fake.rename_succeeds = input.ConsumeBool();
-    fake.directory_opens = input.ConsumeBool();
-    int argc = input.ConsumeIntegralInRange(1, 4);
-    // Mostly the Linux size; small ones make arguments and new paths not fit.
-    std::size_t capacity = input.ConsumeBool() ? 4096 : input.ConsumeIntegralInRange<std::size_t>(1, 240);
-
-    std::vector<std::string> args{"merivast"};
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = input.ConsumeRandomLengthString(200);
-        args.push_back(arg.substr(0, arg.find('\0'))); // a C argument ends at NUL
-    }
     std::vector<const char*> argv;
     for (const std::string& arg : args)
         argv.push_back(arg.c_str());
     argv.push_back(nullptr);
+    const int argc = static_cast<int>(args.size());
 
     // A first run finds the new path; with probe_opens, a second finds it taken.
     auto run_with = [&](std::vector<std::string> openable) {
@@ -105,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return merivast::run(argc, argv.data(), {new_path.data(), new_path.size()});
     };
     int status = run_with({});
+    const std::string probed = fake.probes.empty() ? std::string() : fake.probes.front();
     if (probe_opens && !fake.probes.empty())
         status = run_with({fake.probes.front()});
 
@@ -118,26 +105,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(status == 0, "usage status 0");
         require(fake.directories.empty() && fake.probes.empty() && fake.renames.empty(),
                 "nothing requested with the usage screen");
-        return 0;
+        return probed;
     }
 
     const std::string& old_path = args[1];
     require(fake.date_reads == 1, "the date read once");
     // The new path the run must form, or none.
     const bool dos = fake.rules.paths == merivast::PathStyle::dos;
+    const bool utf8 = fake.rules.names == merivast::Charset::utf8;
     const std::string dir = directory_of(old_path, dos);
-    const std::string by_rules = dated(old_path, fake);
-    std::string expected = by_rules;
-    if (directory_of(by_rules, dos) != dir)
-        expected = dir + dated(old_path.substr(dir.size()), fake);
-    // The argument, the name rules' own path and the new path must fit.
-    bool fits = old_path.size() < capacity && by_rules.size() < capacity && expected.size() < capacity;
+    const std::string expected =
+        dir + reference::dated_path(own_name_of(old_path, dir, fake.rules.drops_trailing_dots_and_spaces),
+                                    fake.date.year, fake.date.month, fake.date.day, utf8);
+    // The argument and the new path must fit.
+    bool fits = old_path.size() < capacity && expected.size() < capacity;
     if (!fits || directory_of(expected, dos) != dir) {
         require(fake.directories.empty() && fake.probes.empty() && fake.renames.empty(),
                 "a refused path is neither opened, probed nor renamed");
         require(line == old_path + " not found\n", "the refusal line");
         require(status == 1, "refusal status 1");
-        return 0;
+        return probed;
     }
     require(fake.directories == std::vector<std::string>{dir}, "the argument's directory opened once");
     for (const std::string& entry_dir : fake.entry_dirs)
@@ -145,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fake.directory_opens) {
         require(fake.probes.empty() && fake.renames.empty(), "nothing looked up where the directory did not open");
         require(line == old_path + " not found\n" && status == 1, "a directory that did not open: not found");
-        return 0;
+        return probed;
     }
     require(fake.probes.size() == 1 && fake.probes.front() == expected,
             "the probe is the dated path, in the argument's own directory");
@@ -153,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(fake.renames.empty(), "no rename when the probe found the name");
         require(line == "Filename " + expected + " exists\n", "the taken-name line");
         require(status == 1, "taken status 1");
-        return 0;
+        return probed;
     }
     for (const auto& [from, to] : fake.renames) {
         require(from == old_path, "argument 1 renamed exactly as received");
@@ -166,5 +153,67 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(line == old_path + " not found\n", "the failure line");
         require(status == 1, "failure status 1");
     }
+    return probed;
+}
+
+// text without any of the characters in dropped.
+std::string without(const std::string& text, const std::string& dropped)
+{
+    std::string kept;
+    for (char c : text) {
+        if (dropped.find(c) == std::string::npos)
+            kept += c;
+    }
+    return kept;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    FakeSystem& fake = merivast::fake::system_state();
+    fake = FakeSystem{};
+    fake.rules = {input.ConsumeBool() ? merivast::Charset::utf8 : merivast::Charset::single_byte,
+                  input.ConsumeBool() ? merivast::PathStyle::posix : merivast::PathStyle::dos,
+                  input.ConsumeBool()};
+    fake.date = {input.ConsumeIntegral<std::int16_t>(), input.ConsumeIntegral<std::uint8_t>(),
+                 input.ConsumeIntegral<std::uint8_t>()};
+    bool probe_opens = input.ConsumeBool();
+    fake.rename_succeeds = input.ConsumeBool();
+    fake.directory_opens = input.ConsumeBool();
+    // Mostly the Linux size; small ones make arguments and new paths not fit.
+    std::size_t capacity = input.ConsumeBool() ? 4096 : input.ConsumeIntegralInRange<std::size_t>(1, 240);
+    const bool dos = fake.rules.paths == merivast::PathStyle::dos;
+
+    if (!input.ConsumeBool()) {
+        // Arbitrary arguments.
+        int argc = input.ConsumeIntegralInRange(1, 4);
+        std::vector<std::string> args{"merivast"};
+        for (int i = 1; i < argc; ++i) {
+            std::string arg = input.ConsumeRandomLengthString(200);
+            args.push_back(arg.substr(0, arg.find('\0'))); // a C argument ends at NUL
+        }
+        check(args, capacity, probe_opens);
+        return 0;
+    }
+
+    // A directory, ending where the host's directory ends, and an own name
+    // that holds no separator (nor, on DOS-style hosts, a ':', which would
+    // make a bare name drive-relative).
+    const std::string nul(1, '\0');
+    std::string dir = without(input.ConsumeRandomLengthString(200), nul);
+    switch (input.ConsumeIntegralInRange(0, dos ? 2 : 0)) {
+    case 0: dir += '/'; break;
+    case 1: dir += '\\'; break;
+    default: // a drive alone
+        dir = std::string(1, dir.empty() || dir[0] == '/' || dir[0] == '\\' ? 'C' : dir[0]) + ":";
+    }
+    const std::string own = without(input.ConsumeRandomLengthString(200), dos ? "/\\:" + nul : "/" + nul);
+    const std::string full = check({"merivast", dir + own}, capacity, probe_opens);
+    const std::string alone = check({"merivast", own}, capacity, probe_opens);
+    const bool literal = dir.rfind("\\\\?\\", 0) == 0 || dir.rfind("\\??\\", 0) == 0;
+    if (!full.empty() && !alone.empty() && !(fake.rules.drops_trailing_dots_and_spaces && literal))
+        require(full == dir + alone, "a file named through a directory gets the name it gets alone");
     return 0;
 }

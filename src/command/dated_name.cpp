@@ -42,6 +42,10 @@ PathParts make_dated_name(const PathParts& old_parts, CalendarDate date, Charset
     dated.name.append(leftmost(old_parts.name.view(), prefix_max, names));
     append_02d(dated.name, date.month);
     append_02d(dated.name, date.day);
+    // Only a month or a day past 99 takes the name past its 8 characters,
+    // which a name of 8 bytes or fewer is within.
+    if (dated.name.size() > name_max)
+        dated.name.truncate(fitting_bytes(dated.name.view(), name_max, names));
 
     // Not reduced modulo 100: 2000 gives .100.
     dated.ext.push_back('.');

@@ -8,9 +8,8 @@
 
 namespace merivast {
 
-// Same drive and directory; the name becomes the first four bytes of the old
-// name and MMDD, the extension '.' and the years since 1900. The prefix never
-// ends inside a character of names.
+// Same drive and directory; the name becomes the first four characters of
+// the old name and MMDD, the extension '.' and the years since 1900.
 PathParts make_dated_name(const PathParts& old_parts, CalendarDate date, Charset names);
 
 } // namespace merivast

@@ -27,12 +27,12 @@ void write_out(const std::string_view (&pieces)[Count])
     sys::write_out(pieces, Count);
 }
 
-// Writes dir and then the dated name that the name rules form from text
+// Writes dir and then the dated name that the name rules form from name
 // into buffer, NUL-terminated; empty when that does not fit.
-std::string_view dated_path(PathBuffer buffer, std::string_view dir, std::string_view text,
+std::string_view dated_path(PathBuffer buffer, std::string_view dir, std::string_view name_text,
                             CalendarDate date, Charset names)
 {
-    const PathText name = merge_path(make_dated_name(split_path(text, names), date, names));
+    const PathText name = merge_path(make_dated_name(split_path(name_text, names), date, names));
     std::size_t length = dir.size() + name.size();
     if (length >= buffer.capacity)
         return {};
@@ -56,27 +56,18 @@ int run(int argc, const char* const* argv, PathBuffer new_path)
     const char* old_path = argv[1];
     const std::string_view old_text = old_path;
 
-    // The dated path by the name rules, formed from the whole argument.
-    // Those rules read at most 80 bytes and 65 of a directory, and skip
-    // leading spaces, so a long or spaced path can lead them into another
-    // directory. Then the dated name is formed from the file's own name and
-    // put in the file's own directory, as the host reads it.
+    // The name rules read the file's own name: the text after its directory
+    // as the host reads it, which is kept exactly as given. They skip leading
+    // spaces and may read a drive there, so the new path is refused where
+    // that would put it in another directory, as it is where it does not fit.
+    // It starts with the old directory, so the lengths tell.
     const HostRules host = sys::host_rules();
     const CalendarDate date = sys::today();
     const std::string_view old_dir = host_directory(old_text, host.paths);
-    std::string_view new_text;
-    // First the whole argument, then the text after its directory.
-    for (const std::string_view dir : {std::string_view{}, old_dir}) {
-        std::string_view own_text = old_text;
-        own_text.remove_prefix(dir.size());
-        new_text = dated_path(new_path, dir, own_text, date, host.names);
-        // A dated path that does not fit is refused, never replaced by
-        // another name; the last guard refuses one that would still leave
-        // the directory.
-        if (new_text.empty() || host_directory(new_text, host.paths) == old_dir)
-            break;
+    std::string_view new_text =
+        dated_path(new_path, old_dir, host_own_name(old_text, old_dir, host), date, host.names);
+    if (host_directory(new_text, host.paths).size() != old_dir.size())
         new_text = {};
-    }
 
     // Nor is an argument as long as the host's longest path, or longer.
     // Both names are then looked up in the one directory opened for them.

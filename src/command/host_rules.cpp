@@ -16,4 +16,17 @@ std::string_view host_directory(std::string_view path, PathStyle style)
     return {path.data(), end};
 }
 
+std::string_view host_own_name(std::string_view path, std::string_view dir, const HostRules& host)
+{
+    std::string_view name = path;
+    name.remove_prefix(dir.size());
+    // Only these prefixes, with backslashes, pass a path on unchanged.
+    const std::string_view start{path.data(), path.size() < 4 ? path.size() : 4};
+    if (!host.drops_trailing_dots_and_spaces || start == "\\\\?\\" || start == "\\??\\")
+        return name;
+    while (!name.empty() && (name.back() == '.' || name.back() == ' '))
+        name.remove_suffix(1);
+    return name;
+}
+
 } // namespace merivast

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// A string of at most Capacity characters in a fixed array: no heap, always
+// A string of at most Capacity bytes in a fixed array: no heap, always
 // NUL-terminated, and text that does not fit is dropped from the right.
 #ifndef MERIVAST_PATH_BOUNDED_STRING_H
 #define MERIVAST_PATH_BOUNDED_STRING_H
@@ -12,7 +12,18 @@ namespace merivast {
 template <std::size_t Capacity>
 class BoundedString {
 public:
-    constexpr BoundedString() = default;
+    BoundedString() { chars_[0] = '\0'; }
+
+    // Only the text and its NUL are copied; the rest of the array is never read.
+    BoundedString(const BoundedString& other) { *this = other; }
+    BoundedString& operator=(const BoundedString& other)
+    {
+        if (this != &other) {
+            size_ = other.size_;
+            std::char_traits<char>::copy(chars_, other.chars_, size_ + 1);
+        }
+        return *this;
+    }
 
     constexpr void push_back(char c)
     {
@@ -39,6 +50,15 @@ public:
         append(text.view());
     }
 
+    // Keeps the first count bytes only.
+    constexpr void truncate(std::size_t count)
+    {
+        if (count < size_) {
+            size_ = count;
+            chars_[size_] = '\0';
+        }
+    }
+
     constexpr std::string_view view() const { return {chars_, size_}; }
     constexpr const char* c_str() const { return chars_; }
     constexpr std::size_t size() const { return size_; }
@@ -48,7 +68,7 @@ public:
     static constexpr std::size_t capacity() { return Capacity; }
 
 private:
-    char chars_[Capacity + 1] = {};
+    char chars_[Capacity + 1];
     std::size_t size_ = 0;
 };
 

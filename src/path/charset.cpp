@@ -36,15 +36,11 @@ std::size_t utf8_length_at(std::string_view text, std::size_t at)
 
 std::size_t fitting_bytes(std::string_view text, std::size_t count, Charset names)
 {
-    if (text.size() <= count)
-        return text.size(); // nothing is cut, so no character is split
+    if (text.size() <= count || names != Charset::utf8)
+        return text.size() < count ? text.size() : count; // no more characters than bytes
     std::size_t end = 0;
-    while (end < text.size()) {
-        std::size_t step = names == Charset::utf8 ? utf8_length_at(text, end) : 1;
-        if (end + step > count)
-            break;
-        end += step;
-    }
+    for (; count > 0 && end < text.size(); --count)
+        end += utf8_length_at(text, end);
     return end;
 }
 

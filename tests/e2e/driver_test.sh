@@ -28,8 +28,11 @@ table_case 1987-03-15 .PROFILE               ".PROFILE renamed to 0315.87"      
 table_case 1987-03-15 DIR/SUB/A.B.C          "DIR/SUB/A.B.C renamed to DIR/SUB/A.B0315.87"              0 "DIR/SUB/A.B.C"             "DIR/SUB/A.B0315.87=DIR/SUB/A.B.C"
 table_case 1987-03-15 report.txt             "report.txt renamed to repo0315.87"                        0 "report.txt"                "repo0315.87=report.txt"
 table_case 1987-03-15 'a\b.txt'              'a\b.txt renamed to a\b0315.87'                            0 'a\b.txt'                   'a\b0315.87=a\b.txt'
-table_case 1987-03-15 Café.txt               "Café.txt renamed to Caf0315.87"                           0 "Café.txt"                  "Caf0315.87=Café.txt"
-table_case 1987-03-15 日本語.txt             "日本語.txt renamed to 日0315.87"                          0 "日本語.txt"                "日0315.87=日本語.txt"
+table_case 1987-03-15 Café.txt               "Café.txt renamed to Café0315.87"                          0 "Café.txt"                  "Café0315.87=Café.txt"
+table_case 1987-03-15 日本語.txt             "日本語.txt renamed to 日本語0315.87"                      0 "日本語.txt"                "日本語0315.87=日本語.txt"
+table_case 1987-03-15 Überweisung.txt        "Überweisung.txt renamed to Über0315.87"                   0 "Überweisung.txt"           "Über0315.87=Überweisung.txt"
+table_case 1987-03-15 😀😁😂🤣🥳.txt         "😀😁😂🤣🥳.txt renamed to 😀😁😂🤣0315.87"                0 "😀😁😂🤣🥳.txt"            "😀😁😂🤣0315.87=😀😁😂🤣🥳.txt"
+table_case 1987-03-15 $'Cafe\xcc\x81.txt'    $'Cafe\xcc\x81.txt renamed to Cafe0315.87'                 0 $'Cafe\xcc\x81.txt'         $'Cafe0315.87=Cafe\xcc\x81.txt'
 table_case 1987-03-15 $'abc\xff.txt'         $'abc\xff.txt renamed to abc\xff0315.87'                   0 $'abc\xff.txt'              $'abc\xff0315.87=abc\xff.txt'
 table_case 1987-03-15 photos                 "photos renamed to phot0315.87"                            0 "photos/A.JPG photos/B.JPG" "phot0315.87/A.JPG=photos/A.JPG phot0315.87/B.JPG=photos/B.JPG"
 
@@ -54,11 +57,34 @@ expect_result "   SPACED.TXT renamed to SPAC0315.87" 0
 expect_files "SPAC0315.87=   SPACED.TXT"
 end
 
+# A path ending in a separator names no file of its own: the dated name is
+# 0315.87 inside the directory, probed like any other, and the directory
+# is never renamed into itself.
 begin "a path ending in a separator: the directory is not renamed into itself"
 mkdir DIR && make_files DIR/KEEP.TXT
 run_tool 1987-03-15 DIR/
 expect_result "DIR/ not found" 1
 expect_files DIR/KEEP.TXT=DIR/KEEP.TXT
+end
+begin "a path ending in a separator, with DIR/0315.87 there: reported as taken"
+make_files DIR/KEEP.TXT DIR/0315.87
+run_tool 1987-03-15 DIR/
+expect_result "Filename DIR/0315.87 exists" 1
+expect_files DIR/KEEP.TXT=DIR/KEEP.TXT DIR/0315.87=DIR/0315.87
+end
+
+# An empty argument names no file: 0315.87 in the current directory is probed.
+begin "an empty argument is not found"
+make_files KEEP.TXT
+run_tool 1987-03-15 ""
+expect_result " not found" 1
+expect_files KEEP.TXT=KEEP.TXT
+end
+begin "an empty argument, with 0315.87 there: reported as taken"
+make_files 0315.87
+run_tool 1987-03-15 ""
+expect_result "Filename 0315.87 exists" 1
+expect_files 0315.87=0315.87
 end
 
 begin "a FIFO at the dated name counts as taken and does not hang the run"
@@ -111,12 +137,37 @@ expect_files REPORT.TXT=REPORT.TXT
 [ "$(readlink "REPO$day")" = nowhere ] || fault "the symlink changed"
 end
 
-# Where the name rules would lead into another directory, the file's own
-# name is dated and the file stays in its own directory.
+# The name rules read the file's own name, the text after its directory,
+# whose text is kept exactly as given.
 long_dir=home/alice/Documents/projects/2026/quarterly-reports/finance/department-a
 table_case 1987-03-15 "$long_dir/REPORT.TXT" "$long_dir/REPORT.TXT renamed to $long_dir/REPO0315.87" 0 "$long_dir/REPORT.TXT" "$long_dir/REPO0315.87=$long_dir/REPORT.TXT"
 dir70=$(printf 'D%.0s' {1..70})
 table_case 1987-03-15 "$dir70/x.txt" "$dir70/x.txt renamed to $dir70/x0315.87" 0 "$dir70/x.txt" "$dir70/x0315.87=$dir70/x.txt"
+
+# One file gets one dated name, however it is named: from its own directory,
+# relative, through ".", absolute, through a directory of 70 bytes, through
+# short directories with the path over 80 bytes, through a directory named
+# like a drive, and through one with leading spaces.
+u40=$(printf 'u%.0s' {1..40})
+c70=$(printf 'C%.0s' {1..70})
+e70=$(printf 'é%.0s' {1..70})
+#     own name          dated name
+for row in "A.B$c70.txt|A.BC0315.87" "A.B$e70.txt|A.Bé0315.87" "  x.txt|x0315.87" "Café.txt|Café0315.87" \
+           "C:FOO.TXT|C:FOO0315.87" $'Ab\xff\xfe.txt|Ab\xff\xfe0315.87'; do
+    own=${row%|*} new=${row#*|}
+    #              directory on disk  spelling           run from
+    for spelling in "d|d/|." "d||d" "d|./|d" "d|$work/d/d/|." "$dir70|$dir70/|." "t/$u40|t/$u40/|." \
+                    "C:/WORK|C:/WORK/|." "  d|  d/|." "d/e|../e/|d/f"; do
+        IFS='|' read -r dir prefix from <<< "$spelling"
+        begin "'$prefix$own' from '$from'"
+        make_files "$dir/$own" && mkdir -p "$from" && cd "$from" || fault "no directory $from"
+        run_tool 1987-03-15 "$prefix$own"
+        cd "$work/d" && expect_result "$prefix$own renamed to $prefix$new" 0
+        expect_files "$dir/$new=$dir/$own"
+        end
+    done
+done
+
 begin "spaces before a directory: the file is renamed in that directory"
 make_files "  d/x.txt" d/KEEP
 run_tool 1987-03-15 "  d/x.txt"
@@ -124,15 +175,17 @@ expect_result "  d/x.txt renamed to   d/x0315.87" 0
 expect_files "  d/x0315.87=  d/x.txt" d/KEEP=d/KEEP
 end
 
-# A character across a cut is left out whole ('\' is a name character on
-# Linux, so the name rules cut inside the file's own name): the new name is
-# UTF-8, checked by iconv, and the file stays in d/.
+# Every bound counts characters ('\' is a name character on Linux, so the
+# name rules find a directory inside the file's own name): the 80 of the
+# window and the 65 of that directory, here in 2- and 3-byte characters.
+# The new name is UTF-8, checked by iconv, and the file stays in d/.
 command -v iconv > /dev/null || { echo "missing iconv (Debian package libc-bin)"; exit 1; }
-x75=$(printf 'x%.0s' {1..75}) x63=$(printf 'x%.0s' {1..63}) x62=$(printf 'x%.0s' {1..62})
-#        argument (80-byte window, 65-byte directory)   new name
-for row in "d/$x75\\日本.txt|d/$x63\\0315.87" "d/${x62}é\\N.txt|d/$x62\\N0315.87"; do
+x63=$(printf 'x%.0s' {1..63}) x64=$(printf 'x%.0s' {1..64}) x65=$(printf 'x%.0s' {1..65}) x75=$(printf 'x%.0s' {1..75})
+#        argument                           new name
+for row in "d/$x75\\日本.txt|d/$x65\\日本0315.87" "d/${x63}é\\N.txt|d/${x63}é\\N0315.87" \
+           "d/${x64}éé\\N.txt|d/${x64}é\\N0315.87" "d/$x63\\日本語本語.txt|d/$x63\\日本語本0315.87"; do
     old=${row%|*} new=${row#*|}
-    begin "$old: no character is cut"
+    begin "$old: characters counted"
     make_files "$old"
     run_tool 1987-03-15 "$old"
     expect_result "$old renamed to $new" 0

@@ -83,19 +83,28 @@ void PrintTo(const PrefixCase& c, std::ostream* out) { *out << '"' << c.path << 
 
 class NamePrefix : public testing::TestWithParam<PrefixCase> {};
 
-TEST_P(NamePrefix, NeverEndsInsideAUtf8Character)
+TEST_P(NamePrefix, IsFourCharacters)
 {
     const PrefixCase& c = GetParam();
     EXPECT_EQ(dated(c.path, march_15_1987, Charset::utf8), c.utf8);
     EXPECT_EQ(dated(c.path, march_15_1987, Charset::single_byte), c.single_byte);
 }
 
+const std::string d62(62, 'D'), d63(63, 'D'), d65(65, 'D'), d76(76, 'D'), d77(77, 'D');
+const std::string x63(63, 'x'), x75(75, 'x');
+
 INSTANTIATE_TEST_SUITE_P(Table, NamePrefix, testing::Values(
-    PrefixCase{"Café.txt", "Caf0315.87", "Caf\xC3" "0315.87"},
-    PrefixCase{"Ca\xC3\xA9.txt", "Ca\xC3\xA9" "0315.87", "Ca\xC3\xA9" "0315.87"},
-    PrefixCase{"日本語.txt", "日0315.87", "日\xE6" "0315.87"},
-    PrefixCase{"a\xF0\x9F\x98\x80.txt", "a0315.87", "a\xF0\x9F\x98" "0315.87"},
-    PrefixCase{"\xF0\x9F\x98\x80z.txt", "\xF0\x9F\x98\x80" "0315.87", "\xF0\x9F\x98\x80" "0315.87"},
+    // 2-, 3- and 4-byte characters count one each; a byte per character
+    // takes four bytes.
+    PrefixCase{"Café.txt", "Café0315.87", "Caf\xC3" "0315.87"},
+    PrefixCase{"Überweisung.txt", "Über0315.87", "Übe0315.87"},
+    PrefixCase{"日本語.txt", "日本語0315.87", "日\xE6" "0315.87"},
+    PrefixCase{"日本語本語.txt", "日本語本0315.87", "日\xE6" "0315.87"},
+    PrefixCase{"a😀.txt", "a😀0315.87", "a\xF0\x9F\x98" "0315.87"},
+    PrefixCase{"😀😁😂🤣🥳.txt", "😀😁😂🤣0315.87", "😀0315.87"},
+    // A decomposed é is two characters: e and U+0301.
+    PrefixCase{"Cafe\xCC\x81.txt", "Cafe0315.87", "Cafe0315.87"},
+    PrefixCase{"Ca\xCC\x81" "fe.txt", "Ca\xCC\x81" "f0315.87", "Ca\xCC\x81" "0315.87"},
     // Bytes that are not well-formed UTF-8 count one each.
     PrefixCase{"abc\xC3(.txt", "abc\xC3" "0315.87", "abc\xC3" "0315.87"},
     PrefixCase{"ab\xE0\x80\x80.txt", "ab\xE0\x80" "0315.87", "ab\xE0\x80" "0315.87"},
@@ -103,24 +112,32 @@ INSTANTIATE_TEST_SUITE_P(Table, NamePrefix, testing::Values(
     PrefixCase{"a\xF4\x90\x80\x80.txt", "a\xF4\x90\x80" "0315.87", "a\xF4\x90\x80" "0315.87"},
     PrefixCase{"abc\xC0\xAF.txt", "abc\xC0" "0315.87", "abc\xC0" "0315.87"},
     PrefixCase{"abc\x80\x80.txt", "abc\x80" "0315.87", "abc\x80" "0315.87"},
-    // The cuts before the prefix keep characters whole too: the 80-byte
+    PrefixCase{"\xE6\x97" "\xC3\xA9" "ab.txt", "\xE6\x97\xC3\xA9" "a0315.87", "\xE6\x97\xC3\xA9" "0315.87"},
+    // The cuts before the prefix count characters too: the 80-character
     // window (a '\\' is a name character on Linux, so 日 starts the name)...
-    PrefixCase{"d/" + std::string(75, 'x') + "\\日本.txt",
-               "d/" + std::string(63, 'x') + "\\0315.87",
-               "d/" + std::string(63, 'x') + "\\\xE6\x97" "0315.87"},
-    PrefixCase{std::string(77, 'D') + "/a" + "\xC3\xA9", std::string(65, 'D') + "\\a0315.87",
-               std::string(65, 'D') + "\\a\xC3" "0315.87"},
-    PrefixCase{std::string(76, 'D') + "/" + "\xF0\x9F\x98\x80", std::string(65, 'D') + "\\0315.87",
-               std::string(65, 'D') + "\\\xF0\x9F\x98" "0315.87"},
-    PrefixCase{std::string(76, 'D') + "/" + "\xC3\xA9\xC3\xA9", std::string(65, 'D') + "\\\xC3\xA9" "0315.87",
-               std::string(65, 'D') + "\\\xC3\xA9\xC3" "0315.87"},
-    // ...and the 65-byte directory.
-    PrefixCase{"/" + std::string(63, 'D') + "é/N.E", "/" + std::string(63, 'D') + "\\N0315.87",
-               "/" + std::string(63, 'D') + "\xC3\\N0315.87"},
-    PrefixCase{"/" + std::string(63, 'D') + "日/N.E", "/" + std::string(63, 'D') + "\\N0315.87",
-               "/" + std::string(63, 'D') + "\xE6\\N0315.87"},
-    PrefixCase{"/" + std::string(62, 'D') + "\xF0\x9F\x98\x80/N.E", "/" + std::string(62, 'D') + "\\N0315.87",
-               "/" + std::string(62, 'D') + "\xF0\x9F\\N0315.87"}));
+    PrefixCase{"d/" + x75 + "\\日本.txt", "d/" + x63 + "\\日本0315.87",
+               "d/" + x63 + "\\\xE6\x97" "0315.87"},
+    PrefixCase{d77 + "/a" + "\xC3\xA9", d65 + "\\a\xC3\xA9" "0315.87", d65 + "\\a\xC3" "0315.87"},
+    PrefixCase{d76 + "/" + "\xF0\x9F\x98\x80", d65 + "\\\xF0\x9F\x98\x80" "0315.87",
+               d65 + "\\\xF0\x9F\x98" "0315.87"},
+    PrefixCase{d76 + "/" + "\xC3\xA9\xC3\xA9", d65 + "\\\xC3\xA9\xC3\xA9" "0315.87",
+               d65 + "\\\xC3\xA9\xC3" "0315.87"},
+    // ...and the 65-character directory.
+    PrefixCase{"/" + d63 + "é/N.E", "/" + d63 + "é\\N0315.87", "/" + d63 + "\xC3\\N0315.87"},
+    PrefixCase{"/" + d63 + "日/N.E", "/" + d63 + "日\\N0315.87", "/" + d63 + "\xE6\\N0315.87"},
+    PrefixCase{"/" + d62 + "\xF0\x9F\x98\x80/N.E", "/" + d62 + "\xF0\x9F\x98\x80/N0315.87",
+               "/" + d62 + "\xF0\x9F\\N0315.87"}));
+
+// A month or a day past 99, which no system reports, takes more digits than
+// the name's 8 characters hold: the last are dropped.
+TEST(MakeDatedName, NameKeepsEightCharactersWhateverTheDate)
+{
+    EXPECT_EQ(dated("REPORT.TXT", on(1987, 255, 255), Charset::utf8), "REPO2552.87");
+    EXPECT_EQ(dated("REPORT.TXT", on(1987, 255, 255), Charset::single_byte), "REPO2552.87");
+    EXPECT_EQ(dated("日本語本.txt", on(1987, 100, 200), Charset::utf8), "日本語本1002.87");
+    EXPECT_EQ(dated("日本語本.txt", on(1987, 100, 200), Charset::single_byte), "日\xE6" "1002.87");
+    EXPECT_EQ(dated("ab.txt", on(1987, 100, 200), Charset::utf8), "ab100200.87");
+}
 
 } // namespace
 } // namespace merivast

@@ -123,8 +123,8 @@ TEST_F(Driver, DirectoryThatCannotBeOpenedIsNotFound)
     }
 }
 
-// Where the name rules would lead into another directory, the file's own
-// name is dated and stays in the file's own directory.
+// The name rules read the file's own name, the text after its directory,
+// and the directory's text is kept exactly as given.
 TEST_F(Driver, DeepPathsAreRenamedInTheirOwnDirectory)
 {
     const std::string deep =
@@ -138,19 +138,18 @@ TEST_F(Driver, DeepPathsAreRenamedInTheirOwnDirectory)
     };
     const Case cases[] = {
         {PathStyle::posix, deep + "REPORT.TXT", deep + "REPO0315.87"},
-        {PathStyle::posix, "  d/x.txt", "  d/x0315.87"},
         {PathStyle::posix, long_dir + "x.txt", long_dir + "x0315.87"},
         {PathStyle::posix, "/" + long_dir + "LETTERS.DOC", "/" + long_dir + "LETT0315.87"},
         {PathStyle::posix, very_deep + "A.B.C", very_deep + "A.B0315.87"},
-        // The own name is read by the name rules too: its leading spaces
-        // are skipped, a '\\' in it is a directory to them.
+        // Spaces before a directory are part of it; those of the own name
+        // are skipped, wherever it stands.
+        {PathStyle::posix, "  d/x.txt", "  d/x0315.87"},
+        {PathStyle::posix, "d/  y.txt", "d/y0315.87"},
         {PathStyle::posix, long_dir + "  y.txt", long_dir + "y0315.87"},
+        // A '\\' in the own name is a directory to the name rules.
         {PathStyle::posix, long_dir + "a\\b.txt", long_dir + "a\\b0315.87"},
         {PathStyle::dos, dos_dir + "LETTERS.DOC", dos_dir + "LETT0315.87"},
         {PathStyle::dos, "C:" + std::string(70, 'W') + "/x.txt", "C:" + std::string(70, 'W') + "/x0315.87"},
-        // A path the name rules keep in place is dated by them, not by the
-        // own-name rule: "d/  y.txt" keeps its spaces.
-        {PathStyle::posix, "d/  y.txt", "d/  y0315.87"},
     };
     for (const Case& c : cases) {
         system = FakeSystem{};
@@ -160,6 +159,111 @@ TEST_F(Driver, DeepPathsAreRenamedInTheirOwnDirectory)
         ASSERT_EQ(system.renames.size(), 1U) << c.path;
         EXPECT_EQ(system.renames[0], std::make_pair(c.path, c.expected));
         EXPECT_EQ(system.output, banner + c.path + " renamed to " + c.expected + "\n");
+    }
+}
+
+// One file gets one dated name, however the path to it is spelled: bare,
+// relative, through ".", absolute, through a directory of 70 characters,
+// through short directories with the path over 80, with a drive.
+TEST_F(Driver, OneFileGetsOneDatedNameHoweverItIsNamed)
+{
+    const std::string c70(70, 'C');
+    const std::string u40(40, 'u');
+    struct Name {
+        std::string own, dated;
+    };
+    // The last dot inside the first 80 characters of a long absolute path
+    // would be the inner one of "A.B...".
+    const Name names[] = {
+        {"A.B" + c70 + ".txt", "A.BC0315.87"},
+        {"REPORT.TXT", "REPO0315.87"},
+        {"  x.txt", "x0315.87"},
+        {"Café.txt", "Café0315.87"},
+        {"日本語.txt", "日本語0315.87"},
+        {"\xF0\x9F\x98\x80\xF0\x9F\x98\x81\xF0\x9F\x98\x82\xF0\x9F\x98\x83x.txt",
+         "\xF0\x9F\x98\x80\xF0\x9F\x98\x81\xF0\x9F\x98\x82\xF0\x9F\x98\x83" "0315.87"},
+        {std::string(90, 'N') + ".txt", "NNNN0315.87"},
+    };
+    struct Spelling {
+        HostRules rules;
+        std::string dir;
+    };
+    const HostRules linux_rules{Charset::utf8, PathStyle::posix};
+    const HostRules windows_rules{Charset::utf8, PathStyle::dos, true};
+    const Spelling spellings[] = {
+        {linux_rules, ""},
+        {linux_rules, "d/"},
+        {linux_rules, "./"},
+        {linux_rules, "/home/alice/"},
+        {linux_rules, "/" + std::string(70, 'D') + "/"},
+        {linux_rules, "/t/" + u40 + "/"},
+        {linux_rules, "  d/"},
+        {linux_rules, "C:/WORK/"},
+        {windows_rules, ""},
+        {windows_rules, "d\\"},
+        {windows_rules, ".\\"},
+        {windows_rules, "C:"},
+        {windows_rules, "C:\\WORK\\"},
+        {windows_rules, "C:\\" + std::string(70, 'D') + "\\"},
+        {windows_rules, "C:\\t\\" + u40 + "\\"},
+        {windows_rules, "\\\\?\\C:\\t\\" + u40 + "\\"},
+        {windows_rules, "a/b\\"},
+    };
+    for (const Name& n : names) {
+        for (const Spelling& s : spellings) {
+            system = FakeSystem{};
+            system.rules = s.rules;
+            const std::string path = s.dir + n.own;
+            EXPECT_EQ(run_with({path.c_str()}), 0) << path;
+            EXPECT_EQ(system.probes, std::vector<std::string>{s.dir + n.dated}) << path;
+            EXPECT_EQ(system.output, banner + path + " renamed to " + s.dir + n.dated + "\n");
+        }
+    }
+
+    // A drive-like start of the own name is read as a drive there too.
+    for (const std::string& dir : {std::string{}, std::string{"x/"}, "/" + std::string(70, 'D') + "/", "/t/" + u40 + "/"}) {
+        system = FakeSystem{};
+        const std::string path = dir + "C:FOO.TXT";
+        EXPECT_EQ(run_with({path.c_str()}), 0) << path;
+        EXPECT_EQ(system.probes, std::vector<std::string>{dir + "C:FOO0315.87"}) << path;
+    }
+}
+
+// Windows reads a name without its trailing dots and spaces: "T1.TXT." is
+// the file T1.TXT. A \\?\ or \??\ path is taken literally, and other hosts
+// keep every character of a name.
+TEST_F(Driver, WindowsNamesAreReadAsWindowsReadsThem)
+{
+    const HostRules windows_rules{Charset::utf8, PathStyle::dos, true};
+    const HostRules dos_rules{Charset::single_byte, PathStyle::dos};
+    const HostRules linux_rules{Charset::utf8, PathStyle::posix};
+    struct Case {
+        HostRules rules;
+        std::string path, expected;
+    };
+    const Case cases[] = {
+        {windows_rules, "T1.TXT.", "T10315.87"},
+        {windows_rules, "ab.c.", "ab0315.87"},
+        {windows_rules, "T2.TXT ", "T20315.87"},
+        {windows_rules, "C:\\WORK\\ab.c. . .", "C:\\WORK\\ab0315.87"},
+        {windows_rules, "C:ab.c.", "C:ab0315.87"},
+        {windows_rules, "d\\...", "d\\0315.87"},
+        {windows_rules, "d.\\ab.c", "d.\\ab0315.87"},
+        {windows_rules, "\\\\?\\C:\\WORK\\ab.c.", "\\\\?\\C:\\WORK\\ab.c0315.87"},
+        {windows_rules, "\\??\\C:\\WORK\\ab.c.", "\\??\\C:\\WORK\\ab.c0315.87"},
+        {windows_rules, "//?/C:/WORK/ab.c.", "//?/C:/WORK/ab0315.87"},
+        {windows_rules, "\\\\.\\C:\\WORK\\ab.c.", "\\\\.\\C:\\WORK\\ab0315.87"},
+        {dos_rules, "AB.C.", "AB.C0315.87"},
+        {linux_rules, "ab.c.", "ab.c0315.87"},
+        {linux_rules, "T2.TXT ", "T20315.87"},
+    };
+    for (const Case& c : cases) {
+        system = FakeSystem{};
+        system.rules = c.rules;
+        EXPECT_EQ(run_with({c.path.c_str()}), 0) << c.path;
+        EXPECT_EQ(system.probes, std::vector<std::string>{c.expected}) << c.path;
+        ASSERT_EQ(system.renames.size(), 1U) << c.path;
+        EXPECT_EQ(system.renames[0], std::make_pair(c.path, c.expected)); // the argument as given
     }
 }
 
@@ -180,7 +284,8 @@ TEST_F(Driver, DeepPathOutcomesAreReportedWithTheOwnName)
 }
 
 // An argument as long as the path buffer or longer, or a new path that does
-// not fit it, is refused before anything is asked of the file system.
+// not fit it, is refused before anything is asked of the file system. The
+// buffer counts bytes, whatever the name rules count.
 TEST_F(Driver, PathsThatDoNotFitAreNeitherProbedNorRenamed)
 {
     const std::string deep = std::string(70, 'D') + "/";
@@ -192,12 +297,10 @@ TEST_F(Driver, PathsThatDoNotFitAreNeitherProbedNorRenamed)
         {"/" + std::string(4087, 'p') + "/x.txt", 4096}, // 4,095 bytes, the new path 4,097
         {"/" + std::string(4095, 'p'), 4096},            // as long as the buffer
         {"/" + std::string(5000, 'p') + "/x.txt", 4096}, // longer
-        {deep + "x.txt", deep.size() + 8},               // the own-name path is one byte too long
+        {deep + "x.txt", deep.size() + 8},               // the new path is one byte too long
         {"REPORT.TXT", 11},                              // "REPO0315.87" and its NUL need 12
-        // The name rules keep "d/  x.txt" in its directory, but their path
-        // does not fit: it is refused, not replaced by the shorter path the
-        // own name would give ("d/x0315.87").
-        {"d/  x.txt", 12},
+        {"d/  x.txt", 10},                               // "d/x0315.87" and its NUL need 11
+        {"日本語.txt", 16},                              // "日本語0315.87" (16 bytes) and its NUL need 17
     };
     for (const Case& c : cases) {
         system = FakeSystem{};
@@ -207,7 +310,8 @@ TEST_F(Driver, PathsThatDoNotFitAreNeitherProbedNorRenamed)
 
     // One byte more fits.
     for (const Case& c : {Case{deep + "x.txt", deep.size() + 9}, Case{"REPORT.TXT", 12},
-                          Case{"d/  x.txt", 13}, Case{"/" + std::string(4085, 'p') + "/x.txt", 4096}}) {
+                          Case{"d/  x.txt", 11}, Case{"日本語.txt", 17},
+                          Case{"/" + std::string(4085, 'p') + "/x.txt", 4096}}) {
         system = FakeSystem{};
         EXPECT_EQ(run_with({c.path.c_str()}, c.capacity), 0) << c.path;
         EXPECT_EQ(system.renames.size(), 1U) << c.path;

@@ -2,6 +2,8 @@
 #include "path/path_parts.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -71,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SplitPath, testing::Values(
               "EEEEEEEE", ""},
     SplitCase{std::string(3, ' ') + std::string(80, 'B') + ".TXT", "", "", "BBBBBBBB", ""}));
 
-// Each cut with a character straddling it: UTF-8 leaves the character out
-// whole, a byte per character cuts exactly at the bound.
+// Every bound counts characters where names are UTF-8, and bytes where a
+// byte is a character: the same text is cut at each bound either way.
 struct CutCase {
     std::string what, path;
     Fields utf8, single_byte;
@@ -82,65 +84,79 @@ void PrintTo(const CutCase& c, std::ostream* out) { *out << c.what; }
 
 class SplitCut : public testing::TestWithParam<CutCase> {};
 
-TEST_P(SplitCut, NeverEndsInsideAUtf8Character)
+TEST_P(SplitCut, CountsCharactersOfUtf8Names)
 {
     const CutCase& c = GetParam();
     expect_fields(split_path(c.path, Charset::utf8), c.utf8);
     expect_fields(split_path(c.path, Charset::single_byte), c.single_byte);
 }
 
-// 2-, 3- and 4-byte characters, and the first two bytes of a 3-byte one,
-// which are no character and count one byte each.
-const std::string e2 = "\xC3\xA9", e3 = "\xE6\x97\xA5", e4 = "\xF0\x9F\x98\x80", bad = "\xE6\x97";
-const std::string d71(71, 'D'), d65(65, 'D'), d63(63, 'D'), d62(62, 'D'), d61(61, 'D');
-const std::string x75(75, 'x'), x63(63, 'x');
+std::string times(const std::string& text, std::size_t count)
+{
+    std::string result;
+    for (std::size_t i = 0; i < count; ++i)
+        result += text;
+    return result;
+}
 
-INSTANTIATE_TEST_SUITE_P(Table, SplitCut, testing::Values(
-    // The window: 72 bytes of directory, then a name that reaches byte 80.
-    CutCase{"window, 2 bytes", d71 + "/NNNNNNN" + e2,
-            {"", d65, "NNNNNNN", ""}, {"", d65, "NNNNNNN\xC3", ""}},
-    CutCase{"window, 3 bytes", d71 + "/NNNNNN" + e3,
-            {"", d65, "NNNNNN", ""}, {"", d65, "NNNNNN\xE6\x97", ""}},
-    CutCase{"window, 4 bytes", d71 + "/NNNNN" + e4,
-            {"", d65, "NNNNN", ""}, {"", d65, "NNNNN\xF0\x9F\x98", ""}},
-    CutCase{"window, after spaces", "   " + d71 + "/NNNNNN" + e3,
-            {"", d65, "NNNNNN", ""}, {"", d65, "NNNNNN\xE6\x97", ""}},
-    CutCase{"window, backslash in a name", "d/" + x75 + "\\" + e3 + "\xE6\x9C\xAC.txt",
-            {"", "d/" + x63, "", ""}, {"", "d/" + x63, "\xE6\x97", ""}},
-    // The directory: 65 bytes after the drive.
-    CutCase{"directory, 2 bytes", "C:\\" + d63 + e2 + "\\N.E",
-            {"C:", "\\" + d63, "N", ".E"},
-            {"C:", "\\" + d63 + "\xC3", "N", ".E"}},
-    CutCase{"directory, 3 bytes", "/" + d63 + e3 + "/N.E",
-            {"", "/" + d63, "N", ".E"},
-            {"", "/" + d63 + "\xE6", "N", ".E"}},
-    CutCase{"directory, 4 bytes", "/" + d62 + e4 + "/N.E",
-            {"", "/" + d62, "N", ".E"},
-            {"", "/" + d62 + "\xF0\x9F", "N", ".E"}},
-    CutCase{"directory, a character that just fits", "/" + d61 + e3 + "/N.E",
-            {"", "/" + d61 + e3, "N", ".E"}, {"", "/" + d61 + e3, "N", ".E"}},
-    // The name: 8 bytes.
-    CutCase{"name, 2 bytes", "1234567" + e2 + ".txt",
-            {"", "", "1234567", ".txt"}, {"", "", "1234567\xC3", ".txt"}},
-    CutCase{"name, 3 bytes", "123456" + e3 + e3 + ".txt",
-            {"", "", "123456", ".txt"}, {"", "", "123456\xE6\x97", ".txt"}},
-    CutCase{"name, 4 bytes", "12345" + e4 + ".txt",
-            {"", "", "12345", ".txt"}, {"", "", "12345\xF0\x9F\x98", ".txt"}},
-    CutCase{"name, a character that just fits", "12345" + e3 + "X.txt",
-            {"", "", "12345" + e3, ".txt"}, {"", "", "12345" + e3, ".txt"}},
-    CutCase{"name, bytes that are no character", "123456" + bad + "X",
-            {"", "", "123456" + bad, ""}, {"", "", "123456" + bad, ""}},
-    // The extension: 4 bytes with its '.'.
-    CutCase{"extension, 2 bytes", "N.ab" + e2,
-            {"", "", "N", ".ab"}, {"", "", "N", ".ab\xC3"}},
-    CutCase{"extension, 3 bytes", "N.a" + e3,
-            {"", "", "N", ".a"}, {"", "", "N", ".a\xE6\x97"}},
-    CutCase{"extension, 4 bytes", "N." + e4,
-            {"", "", "N", "."}, {"", "", "N", ".\xF0\x9F\x98"}},
-    CutCase{"extension, a character that just fits", "N." + e3 + "x",
-            {"", "", "N", "." + e3}, {"", "", "N", "." + e3}},
-    CutCase{"extension, bytes that are no character", "N.a" + bad + "x",
-            {"", "", "N", ".a" + bad}, {"", "", "N", ".a" + bad}}));
+// The first count bytes: the cut where a byte is a character.
+std::string bytes(const std::string& text, std::size_t count) { return text.substr(0, count); }
+
+// For characters of 2, 3 and 4 bytes, a text of each bound's length in
+// characters is kept whole and one more character is dropped.
+std::vector<CutCase> cut_cases()
+{
+    std::vector<CutCase> cases;
+    const std::pair<std::string, std::string> kinds[] = {
+        {"2 bytes", "\xC3\xA9"}, {"3 bytes", "\xE6\x97\xA5"}, {"4 bytes", "\xF0\x9F\x98\x80"}};
+    for (const auto& [kind, c] : kinds) {
+        // The window: 80 characters hold the whole extension, 81 drop its
+        // last letter. Bytes: the window ends among the characters.
+        const Fields in_bytes{"", "", bytes(times(c, 76), 8), ""};
+        cases.push_back({"window of 80, " + kind, times(c, 76) + ".txt",
+                         {"", "", times(c, 8), ".txt"}, in_bytes});
+        cases.push_back({"window of 80, one more, " + kind, times(c, 77) + ".txt",
+                         {"", "", times(c, 8), ".tx"}, in_bytes});
+        cases.push_back({"window of 80 with the drive, " + kind, "C:" + times(c, 75) + ".txt",
+                         {"C:", "", times(c, 8), ".tx"}, {"C:", "", bytes(times(c, 75), 8), ""}});
+        cases.push_back({"window of 80 after spaces, " + kind, "   " + times(c, 76) + ".txt",
+                         {"", "", times(c, 8), ".txt"}, in_bytes});
+        // The directory: 65 characters, its separator the 65th; 66 lose it.
+        // Bytes: the window ends inside the directory, after its first '/'.
+        const Fields dir_in_bytes{"", "/", bytes(times(c, 64), 8), ""};
+        cases.push_back({"directory of 65, " + kind, "/" + times(c, 63) + "/N.E",
+                         {"", "/" + times(c, 63) + "/", "N", ".E"}, dir_in_bytes});
+        cases.push_back({"directory of 65, one more, " + kind, "/" + times(c, 64) + "/N.E",
+                         {"", "/" + times(c, 64), "N", ".E"}, dir_in_bytes});
+        // The name, 8 characters, and the extension, 4 with its '.'.
+        cases.push_back({"name of 8 and extension of 4, " + kind, times(c, 8) + "." + times(c, 3),
+                         {"", "", times(c, 8), "." + times(c, 3)},
+                         {"", "", bytes(times(c, 8), 8), "." + bytes(times(c, 3), 3)}});
+        cases.push_back({"name of 8 and extension of 4, one more, " + kind, times(c, 9) + "." + times(c, 4),
+                         {"", "", times(c, 8), "." + times(c, 3)},
+                         {"", "", bytes(times(c, 9), 8), "." + bytes(times(c, 4), 3)}});
+    }
+    // A byte that is not part of a well-formed character counts as one: the
+    // start of a 3- or 4-byte character, a lone continuation byte, an overlong
+    // form, a surrogate, a form past U+10FFFF; then a 2-byte character.
+    for (const std::string bad : {"\xE6\x97", "\xF0\x9F\x98", "\x80", "\xC0\xAF", "\xED\xA0\x80",
+                                  "\xF4\x90\x80\x80"}) {
+        const std::string name = bad + "\xC3\xA9" + "abcdefgh";
+        cases.push_back({"bytes that are no character, " + std::to_string(bad.size()), name + ".x",
+                         {"", "", bytes(name, 8 + 1), ".x"}, {"", "", bytes(name, 8), ".x"}});
+    }
+    // A decomposed character is two: e and U+0301, which is kept whole.
+    cases.push_back({"a combining mark", "abcdefe\xCC\x81x.txt",
+                     {"", "", "abcdefe\xCC\x81", ".txt"}, {"", "", "abcdefe\xCC", ".txt"}});
+    // The drive is one byte and ':', whatever that byte is.
+    cases.push_back({"no drive after a 2-byte character", "\xC3\xA9:x.txt",
+                     {"", "", "\xC3\xA9:x", ".txt"}, {"", "", "\xC3\xA9:x", ".txt"}});
+    cases.push_back({"a drive of a byte that is no character", "\xC3:x.txt",
+                     {"\xC3:", "", "x", ".txt"}, {"\xC3:", "", "x", ".txt"}});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SplitCut, testing::ValuesIn(cut_cases()));
 
 TEST(SplitPath, EightyCharacterWindowCountsAfterTheSpaces)
 {
@@ -189,6 +205,17 @@ TEST(MergePath, LongestComponentsJoinToEightyCharacters)
     PathText path = merge_path(parts);
     EXPECT_EQ(path.size(), 80U);
     EXPECT_EQ(path.view(), "C:\\" + d64 + "\\NAMENAME.EXT");
+}
+
+// Every field has room for its bound in 4-byte characters: 80 characters
+// take 308 bytes, and nothing but the directory's separator is lost.
+TEST(MergePath, LongestFieldsOfFourByteCharactersJoinWhole)
+{
+    const std::string e4 = "\xF0\x9F\x98\x80";
+    PathParts parts = split_path("C:" + times(e4, 65) + "/" + times(e4, 8) + "." + times(e4, 3), Charset::utf8);
+    const std::string path = "C:" + times(e4, 65) + "\\" + times(e4, 8) + "." + times(e4, 3);
+    EXPECT_EQ(merge_path(parts).view(), path);
+    EXPECT_EQ(path.size(), 308U);
 }
 
 TEST(MergePath, UndoesSplitForPathsWithinBounds)

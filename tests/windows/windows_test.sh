@@ -39,26 +39,38 @@ surrogate_case()
     end
 }
 
-# own_dir_case DESCRIPTION ROOT PREFIX DIR [taken]: REPORT.TXT in DIR under
-# the host directory ROOT, named PREFIX and DIR with '\' separators, is dated
-# in DIR itself; "taken" puts REPO0315.87 there first, and nothing changes.
+# windows_reads NAME: the name of the file Windows means by NAME, without its
+# trailing dots and spaces.
+windows_reads()
+{
+    local name=$1
+    while [[ $name == *[.\ ] ]]; do name=${name%?}; done
+    printf '%s' "$name"
+}
+
+# own_dir_case DESCRIPTION ROOT PREFIX DIR [taken]: the file $own in DIR
+# under the host directory ROOT, named PREFIX and DIR with '\' separators,
+# becomes $own_dated in DIR itself; "taken" puts $own_dated there first, and
+# nothing changes.
+own=REPORT.TXT own_dated=REPO0315.87
 own_dir_case()
 {
-    local dir=$4 arg new
-    begin "$1"
+    local dir=$4 arg new file
+    file=$(windows_reads "$own")
+    begin "$1: $own"
     mkdir -p "$2" && cd "$2" || fault "no directory $2"
-    arg=$3${dir//\//\\}\\REPORT.TXT
-    new=${arg%REPORT.TXT}REPO0315.87
+    arg=$3${dir//\//\\}\\$own
+    new=${arg%"$own"}$own_dated
     if [ "${5:-}" = taken ]; then
-        make_files "$dir/REPORT.TXT" "$dir/REPO0315.87"
+        make_files "$dir/$file" "$dir/$own_dated"
         run_tool 1987-03-15 "$arg"
         expect_result "Filename $new exists" 1
-        expect_files "$dir/REPORT.TXT=$dir/REPORT.TXT" "$dir/REPO0315.87=$dir/REPO0315.87"
+        expect_files "$dir/$file=$dir/$file" "$dir/$own_dated=$dir/$own_dated"
     else
-        make_files "$dir/REPORT.TXT"
+        make_files "$dir/$file"
         run_tool 1987-03-15 "$arg"
         expect_result "$arg renamed to $new" 0
-        expect_files "$dir/REPO0315.87=$dir/REPORT.TXT"
+        expect_files "$dir/$own_dated=$dir/$file"
     fi
     [ "$2" = . ] || { cd / && rm -rf "$2"; }
     end
@@ -80,8 +92,35 @@ table_case 1987-03-15 'SUB\A.B.C'     'SUB\A.B.C renamed to SUB\A.B0315.87'     
 table_case 1987-03-15 SUB/REPORT.TXT  "SUB/REPORT.TXT renamed to SUB/REPO0315.87"       0 "SUB/REPORT.TXT"         "SUB/REPO0315.87=SUB/REPORT.TXT"
 table_case 1999-12-01 LETTERS.DOC     "LETTERS.DOC renamed to LETT1201.99"              0 "LETTERS.DOC"            "LETT1201.99=LETTERS.DOC"
 table_case 2024-03-15 REPORT.TXT      "REPORT.TXT renamed to REPO0315.124"              0 "REPORT.TXT"             "REPO0315.124=REPORT.TXT"
-table_case 1987-03-15 Café.txt        "Café.txt renamed to Caf0315.87"                  0 "Café.txt"               "Caf0315.87=Café.txt"
-table_case 1987-03-15 日本語.txt      "日本語.txt renamed to 日0315.87"                 0 "日本語.txt"             "日0315.87=日本語.txt"
+table_case 1987-03-15 Café.txt        "Café.txt renamed to Café0315.87"                 0 "Café.txt"               "Café0315.87=Café.txt"
+table_case 1987-03-15 日本語.txt      "日本語.txt renamed to 日本語0315.87"             0 "日本語.txt"             "日本語0315.87=日本語.txt"
+table_case 1987-03-15 Überweisung.txt "Überweisung.txt renamed to Über0315.87"          0 "Überweisung.txt"        "Über0315.87=Überweisung.txt"
+table_case 1987-03-15 😀😁😂🤣🥳.txt  "😀😁😂🤣🥳.txt renamed to 😀😁😂🤣0315.87"       0 "😀😁😂🤣🥳.txt"         "😀😁😂🤣0315.87=😀😁😂🤣🥳.txt"
+# Windows reads a name without its trailing dots and spaces: T1.TXT. is the
+# file T1.TXT, whose dated name has no extension of its own to keep.
+table_case 1987-03-15 T1.TXT.         "T1.TXT. renamed to T10315.87"                    0 "T1.TXT"                 "T10315.87=T1.TXT"
+table_case 1987-03-15 ab.c.           "ab.c. renamed to ab0315.87"                      0 "ab.c"                   "ab0315.87=ab.c"
+table_case 1987-03-15 'SUB\ab.c. .'   'SUB\ab.c. . renamed to SUB\ab0315.87'            0 "SUB/ab.c"               "SUB/ab0315.87=SUB/ab.c"
+table_case 1987-03-15 ab.c.           "Filename ab0315.87 exists"                       1 "ab.c ab0315.87"         "ab.c=ab.c ab0315.87=ab0315.87"
+
+begin "a trailing space: 'T2.TXT ' is the file T2.TXT"
+make_files T2.TXT
+run_tool 1987-03-15 "T2.TXT "
+expect_result "T2.TXT  renamed to T20315.87" 0
+expect_files T20315.87=T2.TXT
+end
+
+# A \\?\ or \??\ path is taken literally: the host file "T3.TXT." is named
+# with its dot, so its base name is T3.TXT; the file T3.TXT stays.
+for prefix in '\\?\' '\??\'; do
+    begin "a $prefix path keeps the trailing dot"
+    make_files T3.TXT. T3.TXT
+    path=$prefix$(windows_path "$PWD")'\T3.TXT.'
+    run_tool 1987-03-15 "$path"
+    expect_result "$path renamed to ${path%T3.TXT.}T3.T0315.87" 0
+    expect_files T3.T0315.87=T3.TXT. T3.TXT=T3.TXT
+    end
+done
 
 begin "a Z: path with the drive letter"
 make_files WORK/LETTERS.DOC
@@ -149,11 +188,11 @@ end
 # refused as it is, not read with U+FFFD in place of the lone surrogate, even
 # where the U+FFFD names exist. The launcher passes the lone surrogate.
 #               argument          line shown                 files there
-surrogate_case 'a\uD800bc.txt'     "a�bc.txt"      "a�bc.txt a�0315.87"
+surrogate_case 'a\uD800bc.txt'     "a�bc.txt"      "a�bc.txt a�bc0315.87"
 surrogate_case 'a\uD800bc.txt'     "a�bc.txt"      "a�bc.txt"
-surrogate_case 'a\uDC00bc.txt'     "a�bc.txt"      "a�bc.txt a�0315.87"
+surrogate_case 'a\uDC00bc.txt'     "a�bc.txt"      "a�bc.txt a�bc0315.87"
 surrogate_case 'abc.tx\uD83D'      "abc.tx�"       "abc.tx� abc0315.87"
-surrogate_case '\uDE00\uD83Dx.txt' "��x.txt" "��x.txt �0315.87"
+surrogate_case '\uDE00\uD83Dx.txt' "��x.txt" "��x.txt ��x0315.87"
 
 begin "a surrogate pair through the launcher is one character"
 make_files 😀.txt
@@ -171,25 +210,44 @@ LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@1987-03-15 12:00:00" TZ=UTC \
 status=$?
 sed -e 's/\x1b\[?25[lh]//g' -e 's/\r//g' "$work/tty" > "$out"
 line_end=$'\n'
-expect_result "Café.txt renamed to Caf0315.87" 0
+expect_result "Café.txt renamed to Café0315.87" 0
 line_end=$'\r\n'
-expect_files Caf0315.87=Café.txt
+expect_files Café0315.87=Café.txt
 end
 
-# Paths the name rules would lead into another directory: the file is dated
-# in its own one. Wine takes paths beyond 260 characters without asking.
+# The name rules read the file's own name, the text after its directory,
+# whose text is kept as given: the same file gets the same dated name through
+# every kind of directory. Wine takes paths beyond 260 characters without asking.
 long_dir=home/alice/Documents/projects/2026/quarterly-reports/finance/department-a
 deep_dir=$(printf 'directory-level-%02d/' $(seq 1 14)); deep_dir=${deep_dir%/}
 [ ${#deep_dir} -gt 260 ] || { echo "FAIL the deep directory is only ${#deep_dir} characters"; exit 1; }
 users_dir="Documents/Projects/2026/Quarterly reports/Finance dept"
+short_dirs=t/$(printf 'u%.0s' {1..40})
 c_root=$WINEPREFIX/drive_c/$drive_c_dir
-#            description                                   host root                          prefix                    directory
-own_dir_case "an 87-character relative path"               .                                  ""                        "$long_dir"
-own_dir_case "a C: path beyond 80 characters"              "$c_root"                          "C:\\$drive_c_dir\\"  "$long_dir"
-own_dir_case "a Z: path beyond 260 characters"             .                                  "$(windows_path "$work/d")\\" "$deep_dir"
-own_dir_case "a \\\\?\\ C: path"                           "$c_root"                          "\\\\?\\C:\\$drive_c_dir\\" WORK
-own_dir_case "a \\\\?\\ Z: path beyond 260 characters"     .                                  "\\\\?\\$(windows_path "$work/d")\\" "$deep_dir"
-own_dir_case "spaces inside the directories"               "$WINEPREFIX/drive_c/users/alice"  "C:\\Users\\alice\\"    "$users_dir"
-own_dir_case "a taken dated name in a deep directory"      "$WINEPREFIX/drive_c/users/alice"  "C:\\Users\\alice\\"    "$users_dir" taken
+# Names whose last dot falls beyond 80 characters of a long path, or of a
+# short one, in ASCII and not.
+c70=$(printf 'C%.0s' {1..70}) e70=$(printf 'é%.0s' {1..70})
+for row in "REPORT.TXT|REPO0315.87" "A.B$c70.txt|A.BC0315.87" "Ü.B$e70.txt|Ü.Bé0315.87" "ab.c.|ab0315.87"; do
+    own=${row%|*} own_dated=${row#*|}
+    #            description                                   host root                          prefix                    directory
+    own_dir_case "a relative path"                             .                                  ""                        "$long_dir"
+    own_dir_case "short directories"                           .                                  ""                        "$short_dirs"
+    own_dir_case "a C: path beyond 80 characters"              "$c_root"                          "C:\\$drive_c_dir\\"  "$long_dir"
+    own_dir_case "a Z: path beyond 260 characters"             .                                  "$(windows_path "$work/d")\\" "$deep_dir"
+    own_dir_case "spaces inside the directories"               "$WINEPREFIX/drive_c/users/alice"  "C:\\Users\\alice\\"    "$users_dir"
+    own_dir_case "a taken dated name in a deep directory"      "$WINEPREFIX/drive_c/users/alice"  "C:\\Users\\alice\\"    "$users_dir" taken
+    [ "$own" = ab.c. ] && continue # a \\?\ path keeps the dot
+    own_dir_case "a \\\\?\\ C: path"                           "$c_root"                          "\\\\?\\C:\\$drive_c_dir\\" WORK
+    own_dir_case "a \\\\?\\ Z: path beyond 260 characters"     .                                  "\\\\?\\$(windows_path "$work/d")\\" "$deep_dir"
+
+    # A drive-relative path, from the drive's current directory.
+    begin "a drive-relative C: path: $own"
+    mkdir -p "$c_root/WORK" && cd "$c_root/WORK" && make_files "$(windows_reads "$own")"
+    run_tool 1987-03-15 "C:$own"
+    expect_result "C:$own renamed to C:$own_dated" 0
+    expect_files "$own_dated=$(windows_reads "$own")"
+    cd / && rm -rf "$c_root"
+    end
+done
 
 finish
