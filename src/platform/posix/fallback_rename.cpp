@@ -35,6 +35,7 @@ struct KernelStatx {
     std::uint64_t attributes_mask;
     std::uint64_t rest[24]; // the times, the device numbers and room to grow
 };
+static_assert(sizeof(KernelStatx) == 256, "the kernel's struct statx");
 constexpr unsigned statx_mode_and_uid = 0x2U | 0x8U; // STATX_MODE | STATX_UID
 // Immutable and append-only: the same bits in statx's attributes and in
 // FS_IOC_GETFLAGS's flags.
