@@ -1,7 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /* The least a dated rename can cost: the same system calls as merivast
    (local date, probe, no-replace rename, the writes) and nothing else.
-   It handles a plain name in the current directory only. */
+   It handles a plain name in the current directory only, which merivast
+   too names relative to the working directory, opening none. */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <signal.h>
@@ -53,7 +54,7 @@ int main(int argc, char **argv)
     at = two_digits(at, local.tm_year);
     *at = '\0';
 
-    if (open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) >= 0) {
+    if (faccessat(AT_FDCWD, name, R_OK, 0) == 0) {
         say("Filename ", name, " exists\n", "");
         return 1;
     }

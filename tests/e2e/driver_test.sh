@@ -97,14 +97,36 @@ expect_files REPORT.TXT=REPORT.TXT
 [ -p "REPO$day" ] || fault "the FIFO is gone"
 end
 
-begin "a /dev/tty link at the dated name, without a controlling terminal, is refused and kept"
+# The probe asks whether the name could be opened for reading, and opens
+# nothing: /dev/tty is readable, so taken, even where a run without a
+# controlling terminal could not open it.
+begin "a /dev/tty link at the dated name, without a controlling terminal, counts as taken"
 make_files REPORT.TXT && ln -s /dev/tty "REPO$day"
 wrapper=(setsid -w timeout 10)
 run_tool 1987-03-15 REPORT.TXT < /dev/null
 wrapper=()
-expect_result "REPORT.TXT not found" 1
+expect_result "Filename REPO0315.87 exists" 1
 expect_files REPORT.TXT=REPORT.TXT
 [ "$(readlink "REPO$day")" = /dev/tty ] || fault "the link changed"
+end
+
+# An open of the FIFO would let the writer's open return: its data would go
+# into a pipe that the run then closes, and the writer would report success.
+begin "a writer blocked on a FIFO at the dated name stays blocked, its data kept"
+make_files REPORT.TXT && mkfifo "REPO$day"
+(printf hi > "REPO$day") &
+writer=$!
+for _ in $(seq 500); do [ "$(cat "/proc/$writer/wchan" 2> /dev/null)" = wait_for_partner ] && break; sleep 0.01; done
+wrapper=(timeout 10)
+run_tool 1987-03-15 REPORT.TXT
+wrapper=()
+expect_result "Filename REPO0315.87 exists" 1
+sleep 0.2
+kill -0 "$writer" 2> /dev/null || fault "the writer was let go"
+[ "$(timeout 5 cat "REPO$day")" = hi ] || fault "the writer's data is lost"
+wait "$writer" || fault "the writer failed"
+rm "REPO$day"
+expect_files REPORT.TXT=REPORT.TXT
 end
 
 begin "a dangling symlink at the dated name is never replaced"

@@ -3,7 +3,9 @@
 # Every system call the run makes after start-up fails in turn with each
 # error it can really return, on the success path and on the taken-name
 # path. Each time the output is the banner and one outcome with its status,
-# and the directory is unchanged or holds exactly the renamed file.
+# and the directory is unchanged or holds exactly the renamed file (or, where
+# the row says so, what a check that could not be made leaves: the file
+# under both names, or the empty reservation).
 . "$(dirname "$0")/lib.sh"
 
 command -v strace > /dev/null || { echo "missing strace (Debian package strace)"; exit 1; }
@@ -12,63 +14,83 @@ zone=$(realpath "/usr/share/zoneinfo/$tz")
 # strace -P matches a path as the call names it, or an open descriptor's real
 # path: the C library opens the zone by its name, which may be a symlink.
 zone_paths="-P /usr/share/zoneinfo/$tz -P $zone"
-old=REPORT.TXT new=REPO$day
-renamed_line="$old renamed to $new" taken_line="Filename $new exists" refused_line="$old not found"
 
-# Every run is in a sticky directory of another user, holding that user's
-# files, so that the link fallback makes all of its checks before it goes on.
+# The runs name the file as ./NAME, so that the directory is opened and every
+# call is made in it. Every run is in a sticky directory of another user: the
+# fallback then makes all of its checks. Three routes through the fallback
+# (renameat2 answering EINVAL): the link, for a file of the caller's; the
+# reservation, for a file of that other user's; the reservation of a
+# directory, which holds a file.
+route=
+names()
+{
+    case $route in
+        directory) old=PROJECT.D new=PROJ$day ;;
+        *) old=REPORT.TXT new=REPO$day ;;
+    esac
+}
 setup()
 {
-    make_files "$@"
-    chown nobody . "$@" && chmod 1777 .
+    names
+    if [ "$route" = directory ]; then make_files PROJECT.D/A; else make_files REPORT.TXT; fi
+    [ "$1" = taken ] && make_files "$new"
+    chown -R nobody . && chmod 1777 .
+    [ "$route" = link ] && chown root "$old"
+    return 0
 }
 
-# Which call of each kind is the tool's own: the C library, libfaketime and a
-# sanitizer runtime make some of the same. One fallback run, traced, gives
-# call_number SYSCALL TEXT: the number of the first SYSCALL call whose line
-# holds TEXT, counted from 1 as strace's when= does.
-fresh_dir && setup "$old"
-wrapper=(strace -f -qq -o "$work/calls" -e inject=renameat2:error=EINVAL
-         -e trace=renameat2,rt_sigaction,rt_sigprocmask,newfstatat,stat,lstat,capget,linkat,unlink)
-run_tool 1987-03-15 "$old"
-wrapper=()
-[ -e "$new" ] || { echo "the fallback did not rename"; exit 1; }
-call_number()
+# A whole run traced, for the route and with the injections given, in
+# $work/trace.KEY; kept for the rows that share it. Only the calls that the
+# strace arguments in `filter` let through are traced and counted.
+filter=()
+reference()
 {
-    local number
-    number=$(grep -E "^([0-9]+ +)?$1\(" "$work/calls" | grep -n -F -- "$2" | head -n 1 | cut -d: -f1)
-    [ -n "$number" ] || { echo "no $1 call with $2" >&2; exit 1; }
-    echo "$number"
+    local key=$1 spec args=(); shift
+    [ -s "$work/trace.$key" ] && return
+    for spec in "$@"; do args+=(-e "inject=$spec"); done
+    [ "$route" = plain ] || args+=(-e inject=renameat2:error=EINVAL)
+    fresh_dir && setup success
+    wrapper=(strace -f -qq -o "$work/trace.$key" "${filter[@]}" "${args[@]}")
+    run_tool 1987-03-15 "./$old"
+    wrapper=()
 }
-sigpipe_call=$(call_number rt_sigaction '(SIGPIPE,') || exit 1
-sigxfsz_call=$(call_number rt_sigaction '(SIGXFSZ,') || exit 1
-# The stats of the directory and of the file: glibc makes both newfstatat,
-# musl stat and lstat.
-stat_name() { sed -nE "s/^([0-9]+ +)?($1)\((AT_FDCWD, )?\"$2\".*/\2/p" "$work/calls" | head -n 1; }
-directory_stat_call=$(stat_name 'newfstatat|stat' '\.')
-file_stat_call=$(stat_name 'newfstatat|lstat' "$old")
-[ -n "$directory_stat_call" ] && [ -n "$file_stat_call" ] || { echo "no stat of the directory and the file"; exit 1; }
-directory_stat=$(call_number "$directory_stat_call" '".",') || exit 1
-capget_call=$(call_number capget 'pid=0}') || exit 1
-# The signals are held by the last mask change before the link, and let go by the next.
-block_call=$(awk '/^([0-9]+ +)?rt_sigprocmask\(/ { n++ } /^([0-9]+ +)?linkat\(/ { print n; exit }' "$work/calls")
-[ -n "$block_call" ] || { echo "no signal mask change before the link"; exit 1; }
-restore_call=$((block_call + 1))
+
+# locate KEY CHAIN: the call of the line of trace KEY that CHAIN finds
+# (REGEX, or A >> B: the first line matching B after the first matching A),
+# and its number among the calls of its kind, counted from 1 as strace's
+# when= does: "openat 3".
+locate()
+{
+    local trace=$work/trace.$1 chain=$2 at=0 regex found call
+    while [ -n "$chain" ]; do
+        regex=${chain%% >> *}
+        [ "$regex" = "$chain" ] && chain= || chain=${chain#* >> }
+        found=$(tail -n +$((at + 1)) "$trace" | grep -nE "^[0-9]+ +.*($regex)" | head -n 1 | cut -d: -f1)
+        [ -n "$found" ] || { echo "no call matching '$regex' in the $1 trace" >&2; return 1; }
+        at=$((at + found))
+    done
+    call=$(sed -n "${at}p" "$trace" | sed -E 's/^[0-9]+ +([a-z0-9_]+)\(.*/\1/')
+    echo "$call $(head -n "$at" "$trace" | grep -cE "^[0-9]+ +$call\(")"
+}
 
 stat_errnos="EACCES EIO ELOOP ENAMETOOLONG ENOENT ENOMEM ENOTDIR EOVERFLOW"
+unlink_errnos="EACCES EPERM EBUSY EIO EROFS EINTR ENOMEM"
+rename_errnos="EACCES EPERM EBUSY EIO ENOSPC EROFS EXDEV ENAMETOOLONG EEXIST ENOENT EINTR EDQUOT ELOOP ENOMEM ENOTDIR EMLINK EINVAL"
+create_errnos="EEXIST EACCES EPERM ENOSPC EDQUOT EIO EROFS EMFILE ENFILE ENOMEM ENAMETOOLONG ELOOP ENOENT ENOTDIR EINTR"
 
-# The calls the C library makes on the zone file (glibc and musl differ), in
-# order, and the call that probes the dated name: as strace sees them.
+# Which call of each kind is the tool's own: the C library, libfaketime and a
+# sanitizer runtime make some of the same. The zone's calls are those the C
+# library makes on the zone file (glibc and musl differ).
+for route in plain link reservation directory; do
+    reference "$route"
+    [ -e "$work/d/$new" ] || { echo "the $route route did not rename"; exit 1; }
+done
 calls_on() { sed -n 's/^[0-9]* *\([a-z0-9_]*\)(.*/\1/p' "$1" | awk '!seen[$0]++'; }
-fresh_dir && make_files "$old"
+fresh_dir && make_files REPORT.TXT
 read -ra zone_args <<< "$zone_paths"
 wrapper=(strace -f -qq -o "$work/zone_calls" "${zone_args[@]}")
-run_tool 1987-03-15 "$old"
-wrapper=(strace -f -qq -o "$work/probe_calls" -P "$new")
-run_tool 1987-03-15 "$old"
+run_tool 1987-03-15 REPORT.TXT
 wrapper=()
-probe_call=$(calls_on "$work/probe_calls" | head -n 1)
-[ -n "$probe_call" ] || { echo "the tool does not probe $new"; exit 1; }
 declare -A zone_errnos=(
   [openat]="EACCES ENOENT EIO EMFILE ENFILE ENOMEM ELOOP EINTR"
   [open]="EACCES ENOENT EIO EMFILE ENFILE ENOMEM ELOOP EINTR"
@@ -82,40 +104,68 @@ declare -A zone_errnos=(
 zone_rows=()
 for call in $(calls_on "$work/zone_calls"); do
     [ -n "${zone_errnos[$call]:-}" ] || { echo "the tool calls $call on the zone file: no errnos listed for it"; exit 1; }
-    zone_rows+=("zone ${call#new}|$zone_paths|$call:error=ERR|${zone_errnos[$call]}")
+    zone_rows+=("zone ${call#new}|plain||-e trace=$call $zone_paths -e inject=$call:error=ERR|${zone_errnos[$call]}|")
 done
 [ ${#zone_rows[@]} -gt 0 ] || { echo "the tool does not read $zone"; exit 1; }
 
-# call name | what strace traces | the injection, ERR standing for the errno |
-# errnos. Calls on the zone file are the C library reading the local date.
+# call name | route | injections first | the call | errnos (ERR stands for
+# each) | what a failure may leave beyond the usual outcomes: both (names) or
+# reservation. The call is found in the route's trace made with those
+# injections, as a chain of regexes (A >> B: the first line matching B after
+# the first matching A), or given as strace's arguments (starting with -e).
+# The first rows take no fallback (route plain).
 matrix=(
-  "signal PIPE|-e trace=rt_sigaction|rt_sigaction:error=ERR:when=$sigpipe_call|EINVAL EFAULT"
-  "signal XFSZ|-e trace=rt_sigaction|rt_sigaction:error=ERR:when=$sigxfsz_call|EINVAL EFAULT"
-  "banner write|-e trace=writev|writev:error=ERR:when=1|EIO ENOSPC EPIPE EBADF EINTR EAGAIN EFBIG EDQUOT"
-  "result write|-e trace=writev|writev:error=ERR:when=2|EIO ENOSPC EPIPE EBADF EINTR EAGAIN EFBIG EDQUOT"
+  "signal PIPE|plain||rt_sigaction\(SIGPIPE|EINVAL EFAULT|"
+  "signal XFSZ|plain||rt_sigaction\(SIGXFSZ|EINVAL EFAULT|"
+  "banner write|plain||-e trace=writev -e inject=writev:error=ERR:when=1|EIO ENOSPC EPIPE EBADF EINTR EAGAIN EFBIG EDQUOT|"
+  "result write|plain||-e trace=writev -e inject=writev:error=ERR:when=2|EIO ENOSPC EPIPE EBADF EINTR EAGAIN EFBIG EDQUOT|"
   "${zone_rows[@]}"
-  "probe open|-P $new|$probe_call:error=ERR|EACCES EIO ENAMETOOLONG EMFILE ENFILE ENOMEM ELOOP EINTR ENOENT EPERM ENXIO EOVERFLOW"
-  "rename|-P $old|renameat2:error=ERR|EACCES EPERM EBUSY EIO ENOSPC EROFS EXDEV ENAMETOOLONG EEXIST ENOENT EINTR EDQUOT ELOOP ENOMEM ENOTDIR EMLINK EINVAL ENOSYS EOPNOTSUPP"
-  "fallback link|-P $old|renameat2:error=EINVAL -e inject=linkat:error=ERR|EEXIST EPERM EXDEV EMLINK ENOSPC EDQUOT EIO EACCES EROFS EINTR ENOENT ENOMEM ENAMETOOLONG ELOOP"
-  "sticky dir stat|-e trace=renameat2,$directory_stat_call|renameat2:error=EINVAL -e inject=$directory_stat_call:error=ERR:when=$directory_stat|$stat_errnos"
-  "file stat|-P $old|renameat2:error=EINVAL -e inject=$file_stat_call:error=ERR|$stat_errnos"
+  "directory open|plain||O_PATH|EACCES ELOOP ENAMETOOLONG ENOENT ENOMEM ENOTDIR EMFILE ENFILE|"
+  "probe|plain||\"NEW\", R_OK|EACCES EIO ELOOP ENAMETOOLONG ENOENT ENOMEM ENOTDIR ENOSYS|"
+  "rename|plain||renameat2\(|$rename_errnos ENOSYS EOPNOTSUPP|"
+  "file stat|link||renameat2\( >> \"OLD\", \{|$stat_errnos|"
+  "directory statx|link||renameat2\( >> statx\(|EACCES EBADF ELOOP ENAMETOOLONG ENOENT ENOMEM ENOTDIR EINVAL ENOSYS|"
+  # A kernel without statx (before 4.11): stat and FS_IOC_GETFLAGS instead.
+  "directory stat|link|statx:error=ENOSYS|statx\( >> \"\.\", \{|$stat_errnos|"
+  "flags open|link|statx:error=ENOSYS|statx\( >> O_RDONLY.*O_DIRECTORY|EACCES EMFILE ENFILE ENOMEM EIO EINTR|"
+  "flags ioctl|link|statx:error=ENOSYS|FS_IOC_GETFLAGS|ENOTTY EINVAL EOPNOTSUPP EIO|"
+  "flags close|link|statx:error=ENOSYS|FS_IOC_GETFLAGS >> close\(|EIO EINTR|"
+  "signals held|link||renameat2\( >> rt_sigprocmask\(SIG_SETMASK, ~|EFAULT EINVAL|"
+  "signals let go|link||renameat2\( >> rt_sigprocmask\(SIG_SETMASK, ~ >> rt_sigprocmask\(|EFAULT EINVAL|"
+  "link|link||linkat\(|EEXIST ENOENT EPERM EXDEV EMLINK ENOSPC EDQUOT EIO EACCES EROFS EINTR ENOMEM ENAMETOOLONG ELOOP EOPNOTSUPP|"
   # The look at the old name after the link, which tells whether it is still the file's.
-  "after-link stat|-P $old|renameat2:error=EINVAL -e inject=$file_stat_call:error=ERR:when=2|$stat_errnos"
-  "capabilities|-e trace=renameat2,capget|renameat2:error=EINVAL -e inject=capget:error=ERR:when=$capget_call|EFAULT EINVAL"
-  "signals held|-e trace=renameat2,rt_sigprocmask|renameat2:error=EINVAL -e inject=rt_sigprocmask:error=ERR:when=$block_call|EFAULT EINVAL"
-  "signals let go|-e trace=renameat2,rt_sigprocmask|renameat2:error=EINVAL -e inject=rt_sigprocmask:error=ERR:when=$restore_call|EFAULT EINVAL"
-  # ENOENT says someone removed the old name, which faults_test.sh makes happen.
-  "fallback unlink|-P $old|renameat2:error=EINVAL -e inject=unlink:error=ERR:when=1|EACCES EPERM EBUSY EIO EROFS EINTR ENOMEM"
-  # The old name and then the new one cannot be removed; the old one goes on
-  # the second try. ENOENT here says the new name is gone, so the old one
-  # stays: faults_test.sh covers it.
-  "rollback unlink|-P $old -P $new|renameat2:error=EINVAL -e inject=unlink:error=ERR:when=1..2|EACCES EPERM EBUSY EIO EROFS EINTR ENOMEM"
+  "after-link stat|link||linkat\( >> \"OLD\", \{|$stat_errnos|"
+  "old name unlink|link||linkat\( >> unlinkat\(|$unlink_errnos|"
+  # The old name cannot be removed: the new one goes while it still holds
+  # the file (a look that fails leaves both names), and the old one on a
+  # second try. ENOENT at the new name says it is gone, so the old one stays:
+  # faults_test.sh makes that happen.
+  "undo stat|link|unlinkat:error=EACCES:when=1|linkat\( >> unlinkat\( >> \"NEW\", \{|$stat_errnos|both"
+  "undo unlink|link||-P OLD -P NEW -e trace=unlinkat -e inject=renameat2:error=EINVAL -e inject=unlinkat:error=ERR:when=1..2|$unlink_errnos|"
+  # Whether the directory is on FUSE, whose inode numbers may change: a
+  # failure counts as no, and the reservation is then told by its number.
+  "file system type|reservation||fstatfs\(|EIO EINTR ENOSYS EOVERFLOW ENOMEM|"
+  "reserve file|reservation||\"NEW\", O_WRONLY.O_CREAT.O_EXCL|$create_errnos|"
+  # Without its identity the reservation cannot be told from another file.
+  "reservation fstat|reservation||\"NEW\", O_WRONLY.O_CREAT.O_EXCL >> fstat[a-z]*\([0-9]+, (\"\", )?\{|EIO ENOMEM EOVERFLOW|reservation"
+  "reservation close|reservation||\"NEW\", O_WRONLY.O_CREAT.O_EXCL >> close\(|EIO EINTR|"
+  "reservation check|reservation||\"NEW\", O_WRONLY.O_CREAT.O_EXCL >> close\( >> \"NEW\", \{|$stat_errnos|"
+  "rename onto it|reservation||renameat\(|$rename_errnos EISDIR ENOTEMPTY|"
+  "removal check|reservation|renameat:error=EACCES|renameat\( >> \"NEW\", \{|$stat_errnos|reservation"
+  "reservation unlink|reservation|renameat:error=EACCES|renameat\( >> unlinkat\(|$unlink_errnos|reservation"
+  "reserve directory|directory||mkdirat\(|$create_errnos EMLINK|"
+  "directory identity|directory||mkdirat\( >> \"NEW\", \{|$stat_errnos|reservation"
+  "directory check|directory||mkdirat\( >> \"NEW\", \{ >> \"NEW\", \{|$stat_errnos|"
+  "directory rename|directory||renameat\(|$rename_errnos ENOTEMPTY|"
+  "directory rmdir|directory|renameat:error=EACCES|AT_REMOVEDIR|$unlink_errnos ENOTEMPTY|reservation"
 )
 
-# check_run PATH CALL: the invariants of one run, PATH being success or taken.
+# check_run PATH CALL KEEP: the invariants of one run, PATH being success or
+# taken, KEEP what the row's failure may leave.
 check_run()
 {
-    local path=$1 call=$2 line allowed=()
+    local path=$1 call=$2 keep=$3 line renamed_line taken_line refused_line allowed=()
+    renamed_line="./$old renamed to ./$new" taken_line="Filename ./$new exists" refused_line="./$old not found"
     case $status in
         0) line=$renamed_line ;;
         1) if [ "$path" = taken ]; then
@@ -138,52 +188,96 @@ check_run()
     done
     [ -n "$ok" ] || { fault "output:"; cat "$out"; }
 
+    # The files, as make_files wrote them; then the directories.
+    local content=$old dirs=
+    [ "$route" = directory ] && content=PROJECT.D/A
+    move() { if [ "$route" = directory ]; then echo "$1/A=$content"; else echo "$1=$content"; fi; }
     if [ "$path" = taken ]; then
         [ "$status" = 1 ] || fault "renamed onto a taken name"
-        expect_files "$old=$old" "$new=$new"
+        expect_files "$(move "$old")" "$new=$new"
+        [ "$route" = directory ] && dirs=PROJECT.D
     elif [ "$status" = 0 ]; then
-        expect_files "$new=$old"
+        expect_files "$(move "$new")"
+        [ "$route" = directory ] && dirs=$new
+    elif [ "$keep" = both ] && [ -e "$new" ]; then
+        expect_files "$(move "$old")" "$(move "$new")"
+        [ "$old" -ef "$new" ] || fault "two different files"
+    elif [ "$keep" = reservation ] && [ -e "$new" ]; then
+        if [ "$route" = directory ]; then
+            expect_files "$(move "$old")"
+            dirs=$(printf '%s\n' PROJECT.D "$new")
+        else
+            expect_files "$(move "$old")" "$new="
+        fi
     else
-        expect_files "$old=$old"
+        expect_files "$(move "$old")"
+        [ "$route" = directory ] && dirs=PROJECT.D
     fi
+    [ "$(find . -mindepth 1 -type d -printf '%P\n' | LC_ALL=C sort)" = "$(LC_ALL=C sort <<< "$dirs" | sed '/^$/d')" ] ||
+        fault "directories: $(find . -mindepth 1 -type d -printf '%P|')"
 }
 
 # Outcome letters for the printed matrix: Renamed, Taken, refused (Not
-# found), or - for status 1 with its line lost to a failed write.
+# found), or - for status 1 with its line lost to a failed write; a +
+# after N: the row's check left both names or the reservation.
 outcome()
 {
     if [ "$status" = 0 ]; then printf R
-    elif grep -qF "$taken_line" "$out"; then printf T
-    elif grep -qF "$refused_line" "$out"; then printf N
+    elif grep -qF "Filename ./$new exists" "$out"; then printf T
+    elif grep -qF "./$old not found" "$out"; then printf N
     else printf -- -
     fi
+    if [ "$status" = 1 ] && [ "$path" = success ] && [ -e "$new" ]; then printf +; fi
 }
 
 runs=0 combinations=0
-printf '%-16s %s\n' "call" "errno: outcome on the success path/the taken-name path"
+printf '%-19s %s\n' "call" "errno: outcome on the success path/the taken-name path"
 for row in "${matrix[@]}"; do
-    IFS='|' read -r call trace spec errnos <<< "$row"
+    IFS='|' read -r call route pre where errnos keep <<< "$row"
+    names
+    # The route's trace with the row's first injections; the run injects
+    # renameat2's EINVAL too unless the route is plain or the row names it.
+    key=$route${pre:+.${pre//[^a-zA-Z0-9]/_}}
+    more=()
+    [ -z "$pre" ] || more+=(-e "inject=$pre")
+    [ "$route" = plain ] || [[ "$where" == *renameat2:error* ]] || more+=(-e inject=renameat2:error=EINVAL)
+    where=${where//OLD/$old} where=${where//NEW/$new}
+    if [[ "$where" == -* ]]; then
+        read -ra strace_args <<< "$where"
+    else
+        # The calls on the test's own names and directory are counted among
+        # themselves: libfaketime makes a varying number of calls of the
+        # same kinds on its own files. The signal calls name no file.
+        filter=(-P ./ -P . -P "$work/d" -P "$old" -P "$new" -P "$work/d/$new") key+=.ours
+        [[ "$where" == *rt_sig* ]] && filter=() key=${key%.ours}
+        reference "$key" ${pre:+"$pre"}
+        place=$(locate "$key" "$where") || exit 1
+        read -r syscall number <<< "$place"
+        traced=$syscall
+        [ -z "$pre" ] || traced+=,${pre%%:*}
+        [ "$route" = plain ] || traced+=,renameat2
+        strace_args=("${filter[@]}" -e "trace=$traced" -e "inject=$syscall:error=ERR:when=$number")
+    fi
+    strace_args+=("${more[@]}")
     cells=
     for errno in $errnos; do
         combinations=$((combinations + 1))
         cell="$errno:"
         for path in success taken; do
             begin "$call failing with $errno on the $path path"
-            if [ "$path" = taken ]; then setup "$old" "$new"; else setup "$old"; fi
-            read -ra trace_args <<< "$trace"
-            read -ra inject_args <<< "-e inject=${spec//ERR/$errno}"
-            wrapper=(strace -f -qq -o /dev/null "${trace_args[@]}" "${inject_args[@]}")
-            run_tool 1987-03-15 "$old"
+            setup "$path"
+            wrapper=(strace -f -qq -o /dev/null "${strace_args[@]//ERR/$errno}")
+            run_tool 1987-03-15 "./$old"
             wrapper=()
             runs=$((runs + 1))
-            check_run "$path" "$call"
+            check_run "$path" "$call" "$keep"
             cell+=$(outcome)
             [ "$path" = success ] && cell+=/
             end
         done
         cells+="$cell "
     done
-    printf '%-16s %s\n' "$call" "$cells" | fold -s -w 110 | sed '2,$s/^/                 /'
+    printf '%-19s %s\n' "$call" "$cells" | fold -s -w 110 | sed '2,$s/^/                    /'
 done
 echo "fault matrix: ${#matrix[@]} calls, $combinations call-errno pairs, $runs runs"
 finish

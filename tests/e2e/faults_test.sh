@@ -13,11 +13,14 @@ inject()
 {
     local spec args=()
     for spec in "$@"; do args+=(-e "inject=$spec"); done
-    for spec in REPORT.TXT "REPO$day" PROJECT.D "PROJ$day"; do args+=(-P "$spec"); done
-    wrapper=(strace -f -qq -o "$calls" -e trace=renameat2,linkat,unlink "${args[@]}")
+    for spec in REPORT.TXT "REPO$day" PROJECT.D "PROJ$day" $more_paths; do args+=(-P "$spec"); done
+    wrapper=(strace -f -qq -o "$calls" -e trace="$traced" "${args[@]}")
 }
+traced=renameat2,renameat,linkat,unlink,unlinkat,openat,mkdirat more_paths=
 
 made_call() { grep -q "^[0-9]* *$1(" "$calls"; }
+# reserved: whether the run made a reservation at the dated name.
+reserved() { grep -qE "^[0-9]* *(openat\(.*O_CREAT|mkdirat\()" "$calls"; }
 
 # Where the file system does not take RENAME_NOREPLACE, a hard link does the job.
 for errno in EINVAL ENOSYS EOPNOTSUPP; do
@@ -40,16 +43,22 @@ expect_files REPORT.TXT=REPORT.TXT
 [ "$(readlink "REPO$day")" = nowhere ] || fault "the symlink changed"
 end
 
-begin "the fallback refuses a directory, which cannot be linked"
-mkdir PROJECT.D
+# A directory cannot be linked: an empty directory reserves its name, and the
+# rename replaces that.
+begin "a directory through the fallback is renamed onto a reservation"
+make_files PROJECT.D/A PROJECT.D/B
 inject renameat2:error=EINVAL
 run_tool 1987-03-15 PROJECT.D
-expect_result "PROJECT.D not found" 1
-[ -d PROJECT.D ] && [ ! -e "PROJ$day" ] || fault "the directory moved"
+expect_result "PROJECT.D renamed to PROJ0315.87" 0
+expect_files "PROJ$day/A=PROJECT.D/A" "PROJ$day/B=PROJECT.D/B"
+[ -d "PROJ$day" ] && [ ! -e PROJECT.D ] || fault "the directory did not move"
+made_call mkdirat || fault "no reservation"
+made_call linkat && fault "a directory was linked"
 end
 
 # refused DESCRIPTION CALL INJECTION...: the rename is refused, the file
-# keeps its name, and CALL, which must not follow, is never made.
+# keeps its name, and CALL, which must not follow, is never made, nor is a
+# reservation.
 refused()
 {
     local description=$1 forbidden=$2; shift 2
@@ -60,28 +69,42 @@ refused()
     expect_result "REPORT.TXT not found" 1
     expect_files REPORT.TXT=REPORT.TXT
     made_call "$forbidden" && fault "$forbidden was called"
+    reserved && fault "a reservation was made"
     end
 }
 
-for errno in EPERM EXDEV EMLINK; do
-    refused "link refused with $errno" unlink renameat2:error=EINVAL "linkat:error=$errno"
+# Where no link can be made for another reason than a taken name or a
+# missing file, the reservation does the job.
+for errno in EPERM EMLINK EOPNOTSUPP EXDEV EACCES; do
+    begin "link refused with $errno: renamed onto a reservation"
+    make_files REPORT.TXT
+    inject renameat2:error=EINVAL "linkat:error=$errno"
+    run_tool 1987-03-15 REPORT.TXT
+    expect_result "REPORT.TXT renamed to REPO0315.87" 0
+    expect_files REPO0315.87=REPORT.TXT
+    reserved || fault "no reservation"
+    [ "$(stat -c %h "REPO$day")" = 1 ] || fault "link count $(stat -c %h "REPO$day")"
+    end
+done
+for errno in EEXIST ENOENT; do
+    refused "link refused with $errno: no reservation" unlinkat renameat2:error=EINVAL "linkat:error=$errno"
 done
 
 begin "unlink failing after the link is rolled back"
 make_files REPORT.TXT
-inject renameat2:error=EINVAL unlink:error=EACCES:when=1
+inject renameat2:error=EINVAL unlinkat:error=EACCES:when=1
 run_tool 1987-03-15 REPORT.TXT
 expect_result "REPORT.TXT not found" 1
 expect_files REPORT.TXT=REPORT.TXT
-grep -qF "unlink(\"REPO$day\")" "$calls" || fault "the new link was not removed"
+grep -qF "unlinkat(AT_FDCWD, \"REPO$day\"" "$calls" || fault "the new link was not removed"
 end
 
 # When the old name and then the new one cannot be removed, removing the old
 # one is tried again; only if that fails too does the file keep both names.
-# unlink:when=N counts the removals: old, new, old.
+# unlinkat:when=N counts the removals: old, new, old.
 begin "the rollback failing too: the old name goes on the second try"
 make_files REPORT.TXT
-inject renameat2:error=EINVAL unlink:error=EACCES:when=1..2
+inject renameat2:error=EINVAL unlinkat:error=EACCES:when=1..2
 run_tool 1987-03-15 REPORT.TXT
 expect_result "REPORT.TXT renamed to REPO0315.87" 0
 expect_files REPO0315.87=REPORT.TXT
@@ -90,11 +113,11 @@ end
 
 begin "every removal failing leaves both names, reported as refused"
 make_files REPORT.TXT
-inject renameat2:error=EINVAL unlink:error=EACCES:when=1..3
+inject renameat2:error=EINVAL unlinkat:error=EACCES:when=1..3
 run_tool 1987-03-15 REPORT.TXT
 expect_result "REPORT.TXT not found" 1
 expect_files REPORT.TXT=REPORT.TXT REPO0315.87=REPORT.TXT
-[ "$(grep -c '^[0-9]* *unlink(' "$calls")" = 3 ] || fault "not three removals"
+[ "$(grep -c '^[0-9]* *unlinkat(' "$calls")" = 3 ] || fault "not three removals"
 [ REPORT.TXT -ef "REPO$day" ] || fault "two different files"
 end
 
@@ -103,25 +126,31 @@ for errno in EACCES EXDEV EROFS EEXIST; do
 done
 
 # The fallback in a real sticky directory (mode 1777), run by a real user:
-# where the kernel would keep the old name, nothing is linked; otherwise the
-# rename goes through. The run uses a copy of the binary that every user can
-# reach.
+# the link only where the caller owns the file or the directory (so that it
+# may remove either name again), the reservation otherwise; the kernel then
+# decides the rename, and a refused one leaves no reservation behind. The
+# run uses a copy of the binary that every user can reach. Root in a user
+# namespace holds CAP_FOWNER there, which does not cover owners the namespace
+# leaves unmapped (nobody, uid 1000).
 command -v setpriv > /dev/null || { echo "missing setpriv (Debian package util-linux)"; exit 1; }
+command -v unshare > /dev/null || { echo "missing unshare (Debian package util-linux)"; exit 1; }
 chmod 755 "$work"
 cp "$MERIVAST" "$work/merivast"
 as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 no_fowner=(setpriv --inh-caps=-fowner --bounding-set=-fowner)
-# user | directory owner | file owner | outcome
+in_namespace=(unshare --map-root-user)
+# user | directory owner | file owner | method | outcome
 sticky_cases=(
-  "nobody|root|root|refused"
-  "nobody|root|nobody|renamed"
-  "nobody|nobody|root|renamed"
-  "root without CAP_FOWNER|nobody|nobody|refused"
-  "root|nobody|nobody|renamed"
+  "nobody|root|root|reservation|refused"
+  "nobody|root|nobody|link|renamed"
+  "nobody|nobody|root|link|renamed"
+  "root without CAP_FOWNER|nobody|nobody|reservation|refused"
+  "root|nobody|nobody|reservation|renamed"
+  "root in a user namespace|1000|nobody|reservation|refused"
 )
 for row in "${sticky_cases[@]}"; do
-    IFS='|' read -r user dir_owner file_owner outcome <<< "$row"
-    begin "sticky directory of $dir_owner, file of $file_owner, run by $user: $outcome"
+    IFS='|' read -r user dir_owner file_owner method outcome <<< "$row"
+    begin "sticky directory of $dir_owner, file of $file_owner, run by $user: $method, $outcome"
     chown "$dir_owner" . && chmod 1777 .
     make_files REPORT.TXT
     chown "$file_owner" REPORT.TXT && chmod 666 REPORT.TXT
@@ -131,67 +160,123 @@ for row in "${sticky_cases[@]}"; do
     case $user in
         nobody) wrapper+=("${as_nobody[@]}") ;;
         root) ;;
-        *) wrapper+=("${no_fowner[@]}") ;;
+        "root without CAP_FOWNER") wrapper+=("${no_fowner[@]}") ;;
+        *) wrapper+=("${in_namespace[@]}") ;;
     esac
     MERIVAST=$work/merivast run_tool 1987-03-15 REPORT.TXT
     if [ "$outcome" = refused ]; then
         expect_result "REPORT.TXT not found" 1
         expect_files REPORT.TXT=REPORT.TXT
-        made_call linkat && fault "linkat was called"
         name=REPORT.TXT
     else
         expect_result "REPORT.TXT renamed to REPO0315.87" 0
         expect_files REPO0315.87=REPORT.TXT
         name=REPO$day
     fi
+    if [ "$method" = link ]; then
+        made_call linkat || fault "no link"
+    else
+        made_call linkat && fault "linkat was called"
+        reserved || fault "no reservation"
+    fi
     [ "$(stat -c %h "$name")" = 1 ] || fault "link count $(stat -c %h "$name")"
     end
 done
+chown root . && chmod 755 .
 
-# during_link ACTION [INJECTION...]: the fallback on REPORT.TXT, with strace
-# holding the link's return. Once the kernel has made the link (the dated
-# name appears), ACTION runs, with the tool's pid in $pid, as another
-# process would act meanwhile; $status is the run's.
-during_link()
+# The attribute of an append-only directory lets names in, never out: no
+# link or reservation made there could be removed again. Read with statx,
+# or with FS_IOC_GETFLAGS on a kernel without statx (ENOSYS).
+if command -v chattr > /dev/null && chattr +a . 2> /dev/null; then
+    chattr -a .
+    for statx_answer in "" "statx:error=ENOSYS"; do
+        begin "an append-only directory: refused before any name is made${statx_answer:+ ($statx_answer)}"
+        make_files REPORT.TXT
+        chattr +a .
+        traced+=,statx,ioctl more_paths=.
+        inject renameat2:error=EINVAL $statx_answer
+        traced=${traced%,statx,ioctl} more_paths=
+        run_tool 1987-03-15 REPORT.TXT
+        chattr -a .
+        reader=statx; [ -z "$statx_answer" ] || reader=ioctl
+        made_call "$reader" || fault "the attribute was not read by $reader"
+        expect_result "REPORT.TXT not found" 1
+        expect_files REPORT.TXT=REPORT.TXT
+        made_call linkat && fault "linkat was called"
+        reserved && fault "a reservation was made"
+        end
+    done
+else
+    # chattr comes with e2fsprogs; ext4, xfs, btrfs and tmpfs take the attribute.
+    echo "FAIL: cannot make $PWD append-only (chattr +a): e2fsprogs and a file system that takes it are needed"
+    failed=$((failed + 1))
+fi
+
+# while_held CALL ACTION [INJECTION...]: the fallback on $file, with strace
+# holding the return of CALL (the link, the reservation's openat or mkdirat,
+# or an injection such as renameat:error=EACCES). Once the dated name $new appears, ACTION runs, with the tool's
+# pid in $pid, as another process would act meanwhile; $status is the run's.
+file=REPORT.TXT new=REPO$day
+while_held()
 {
-    local action=$1 spec args=(); shift
+    local call=$1 action=$2 spec args=(); shift 2
     for spec in "$@"; do args+=(-e "inject=$spec"); done
     pin 1987-03-15
-    make_files REPORT.TXT
-    strace -f -qq -o "$calls" -e trace=renameat2,linkat,unlink -P REPORT.TXT -P "REPO$day" \
-        -e inject=renameat2:error=EINVAL -e inject=linkat:delay_exit=3000000 "${args[@]}" \
+    strace -f -qq -o "$calls" -e trace="$traced" -P REPORT.TXT -P "REPO$day" -P PROJECT.D -P "PROJ$day" \
+        -e inject=renameat2:error=EINVAL -e "inject=$call:delay_exit=3000000" "${args[@]}" \
         sh -c 'echo $$ > "$0"; exec "$@"' "$work/pid" \
-        "${pinned[@]}" "$MERIVAST" REPORT.TXT \
+        "${pinned[@]}" "$MERIVAST" "$file" \
         > "$out" 2> "$work/err" &
     local tracer=$!
-    for _ in $(seq 300); do [ -e "REPO$day" ] && break; sleep 0.01; done
-    if [ -e "REPO$day" ]; then pid=$(cat "$work/pid") && "$action"; else fault "no link was made"; fi
+    for _ in $(seq 300); do [ -e "$new" ] && break; sleep 0.01; done
+    if [ -e "$new" ]; then pid=$(cat "$work/pid") && "$action"; else fault "$new was not made"; fi
     wait "$tracer"
     status=$?
 }
+during_link() { make_files REPORT.TXT; while_held linkat "$@"; }
+# The link cannot be made (as on FAT), so the name is reserved.
+during_reservation() { make_files REPORT.TXT; while_held openat "$@" linkat:error=EPERM; }
+during_directory_reservation()
+{
+    make_files PROJECT.D/A
+    file=PROJECT.D new=PROJ$day
+    while_held mkdirat "$@"
+    file=REPORT.TXT new=REPO$day
+}
 
-# A signal while the link is made waits until the file has one name again,
-# then has its effect: where it ends a program run the same way (a shell that
-# sends it to itself), it ends the run before the result line; where a library
-# there catches it (glibc before 2.34 loads libpthread with libfaketime, whose
-# handlers ignore 32 and 33 from others), the run goes on. 32 to 34 are the
-# signals the C libraries keep for themselves (34 is SIGRTMIN to a shell).
-for signal in 15 32 33 34 64; do
-    begin "signal $signal between the link and the removal"
+# A signal while the link or the reservation is held waits until the file
+# has one name again, then has its effect: where it ends a program run the
+# same way (a shell that sends it to itself), it ends the run before the
+# result line; where a library there catches it (glibc before 2.34 loads
+# libpthread with libfaketime, whose handlers ignore 32 and 33 from others),
+# the run goes on. 32 to 34 are the signals the C libraries keep for
+# themselves (34 is SIGRTMIN to a shell).
+signal_cases=(
+  "15|link|REPORT.TXT" "32|link|REPORT.TXT" "33|link|REPORT.TXT" "34|link|REPORT.TXT" "64|link|REPORT.TXT"
+  "15|reservation|REPORT.TXT" "64|reservation|REPORT.TXT" "15|directory_reservation|PROJECT.D"
+)
+for row in "${signal_cases[@]}"; do
+    IFS='|' read -r signal method name <<< "$row"
+    begin "signal $signal while the ${method/_/ } is held"
     pin 1987-03-15
     "${pinned[@]}" sh -c 'kill -"$0" $$; exit 0' "$signal"
     ends_a_program=$?
     send_signal() { kill "-$signal" "$pid"; }
-    during_link send_signal
+    "during_$method" send_signal
     if [ "$ends_a_program" -eq $((128 + signal)) ]; then
         expect_output "$banner"
         expect_status $((128 + signal))
     else
         echo "  signal $signal is caught here (a shell sent it ends with $ends_a_program)"
-        expect_result "REPORT.TXT renamed to REPO0315.87" 0
+        expect_result "$name renamed to ${name:0:4}0315.87" 0
     fi
-    expect_files REPO0315.87=REPORT.TXT
-    [ "$(stat -c %h "REPO$day" 2> /dev/null)" = 1 ] || fault "link count is not 1"
+    if [ "$name" = PROJECT.D ]; then
+        expect_files "PROJ0315.87/A=PROJECT.D/A"
+        [ ! -e PROJECT.D ] || fault "PROJECT.D is still there"
+    else
+        expect_files REPO0315.87=REPORT.TXT
+        [ "$(stat -c %h "REPO$day" 2> /dev/null)" = 1 ] || fault "link count is not 1"
+    fi
     end
 done
 
@@ -215,10 +300,79 @@ end
 # tries it: the old name is then the file's only one, and it stays.
 begin "no second try after the new name is gone"
 remove_new() { rm "REPO$day"; }
-during_link remove_new unlink:error=EPERM:when=1
+during_link remove_new unlinkat:error=EPERM:when=1
 expect_result "REPORT.TXT not found" 1
 expect_files REPORT.TXT=REPORT.TXT
-[ "$(grep -c '^[0-9]* *unlink(' "$calls")" = 2 ] || fault "not two removals"
+[ "$(grep -c '^[0-9]* *unlinkat(' "$calls")" = 1 ] || fault "not one removal"
+end
+
+# The old name cannot be removed, and meanwhile another file was moved onto
+# the new one: the undoing leaves that file alone, the file keeps its old name.
+begin "another file moved onto the new name before the undoing"
+replace_new() { printf other > other && mv -f other "REPO$day"; }
+during_link replace_new unlink,unlinkat:error=EPERM:when=1
+expect_result "REPORT.TXT not found" 1
+expect_files REPORT.TXT=REPORT.TXT REPO0315.87=other
+end
+
+# Someone acts on the reservation before the rename: what they put there
+# stays, and the file keeps its name.
+reservation_cases=(
+  "another file moved onto the reservation|mv_onto|REPO0315.87=other"
+  "data written into the reservation|write_into|REPO0315.87=other"
+  "an empty file moved onto the reservation|mv_empty_onto|REPO0315.87="
+)
+mv_onto() { printf other > other && mv -f other "$new"; }
+mv_empty_onto() { : > other && chmod 600 other && mv -f other "$new"; }
+write_into() { printf other >> "$new"; }
+for row in "${reservation_cases[@]}"; do
+    IFS='|' read -r what action after <<< "$row"
+    begin "$what: left alone, the rename refused"
+    during_reservation "$action"
+    expect_result "REPORT.TXT not found" 1
+    expect_files REPORT.TXT=REPORT.TXT "$after"
+    made_call renameat && fault "renamed onto it"
+    end
+done
+
+# A directory only ever replaces an empty one: a file put into the
+# reservation makes the rename fail, and both stay as they are.
+begin "a file put into a directory reservation: kept, the rename refused"
+fill() { printf x > "$new/x"; }
+during_directory_reservation fill
+expect_result "PROJECT.D not found" 1
+expect_files PROJECT.D/A=PROJECT.D/A "PROJ0315.87/x=x"
+end
+
+# The rename onto the reservation fails: the reservation goes again, only
+# while it is still ours, and stays where its own removal is refused.
+for name in REPORT.TXT PROJECT.D; do
+    begin "the rename onto the reservation of $name fails: the reservation goes"
+    if [ "$name" = PROJECT.D ]; then make_files PROJECT.D/A; else make_files REPORT.TXT; fi
+    inject renameat2:error=EINVAL linkat:error=EPERM renameat:error=EACCES
+    run_tool 1987-03-15 "$name"
+    expect_result "$name not found" 1
+    if [ "$name" = PROJECT.D ]; then expect_files PROJECT.D/A=PROJECT.D/A; else expect_files REPORT.TXT=REPORT.TXT; fi
+    [ ! -e "${name:0:4}$day" ] || fault "the reservation is left"
+    reserved || fault "no reservation"
+    end
+done
+
+begin "the reservation's own removal refused: it stays, an empty file of mode 0600"
+make_files REPORT.TXT
+inject renameat2:error=EINVAL linkat:error=EPERM renameat:error=EACCES unlinkat:error=EPERM
+run_tool 1987-03-15 REPORT.TXT
+expect_result "REPORT.TXT not found" 1
+expect_files REPORT.TXT=REPORT.TXT REPO0315.87=
+[ "$(stat -c %a "REPO$day" 2> /dev/null)" = 600 ] || fault "the reservation's mode is not 600"
+end
+
+begin "the rename onto the reservation fails after it was replaced: left alone"
+replace_reservation() { printf other > other && mv -f other "REPO$day"; }
+make_files REPORT.TXT
+while_held renameat:error=EACCES replace_reservation linkat:error=EPERM
+expect_result "REPORT.TXT not found" 1
+expect_files REPORT.TXT=REPORT.TXT REPO0315.87=other
 end
 
 wrapper=()

@@ -6,6 +6,8 @@
 . "$(dirname "$0")/lib.sh"
 
 command -v strace > /dev/null || { echo "missing strace (Debian package strace)"; exit 1; }
+: "${EXCHANGE:?EXCHANGE must name the exchange helper}"
+EXCHANGE=$(realpath "$EXCHANGE")
 runners=32 rounds=${RACE_ROUNDS:-4}
 lost_at_probe=0 lost_at_rename=0 # how the losers lost, to show the races were real
 pin 1987-03-15
@@ -59,6 +61,8 @@ contests=(
   "through the link fallback|strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:error=EINVAL"
   "after all passed the probe|strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_enter=300000"
   "after all passed the probe, through the link fallback|strace -f -qq -o /dev/null -e trace=renameat2,linkat -e inject=renameat2:error=EINVAL -e inject=linkat:delay_enter=300000"
+  "through the reservation|strace -f -qq -o /dev/null -e trace=renameat2,linkat -e inject=renameat2:error=EINVAL -e inject=linkat:error=EPERM"
+  "after all passed the probe, through the reservation|strace -f -qq -o /dev/null -P REPO$day -e trace=renameat2,linkat,openat -e inject=renameat2:error=EINVAL -e inject=linkat:error=EPERM -e inject=openat:delay_enter=300000"
 )
 for contest in "${contests[@]}"; do
     IFS='|' read -r what tracer <<< "$contest"
@@ -86,7 +90,7 @@ race_creator()
     begin "a name created just before the $call is never replaced"
     make_files REPORT.TXT
     rm -f "$work/calls"
-    strace -f -qq -o "$work/calls" -P REPORT.TXT -e trace=renameat2,linkat "${injections[@]}" \
+    strace -f -qq -o "$work/calls" -P REPORT.TXT -P "REPO$day" -e trace=renameat2,linkat,openat "${injections[@]}" \
         -e "inject=$call:delay_enter=2000000" \
         "${pinned[@]}" \
         "$MERIVAST" REPORT.TXT > "$out" 2> /dev/null &
@@ -108,5 +112,55 @@ echo "losers: $lost_at_probe found the name taken, $lost_at_rename passed the pr
 
 race_creator renameat2
 race_creator linkat renameat2:error=EINVAL
+race_creator openat renameat2:error=EINVAL linkat:error=EPERM
+
+# A directory on the path is swapped, again and again, with a symlink to
+# another directory (renameat2 RENAME_EXCHANGE) while runs go on in it: the
+# run opens the directory once and makes every call in it, so no file ever
+# reaches the other directory, whichever the run found. Plainly, through the
+# link and through the reservation.
+swap_cases=(
+  "plainly|${SWAP_RUNS:-2000}|"
+  "through the link fallback|${SWAP_FALLBACK_RUNS:-200}|strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:error=EINVAL"
+  "through the reservation|${SWAP_FALLBACK_RUNS:-200}|strace -f -qq -o /dev/null -e trace=renameat2,linkat -e inject=renameat2:error=EINVAL -e inject=linkat:error=EPERM"
+)
+for row in "${swap_cases[@]}"; do
+    IFS='|' read -r what count tracer <<< "$row"
+    read -ra tracer <<< "$tracer"
+    begin "a directory swapped with a symlink to another during $count runs, $what"
+    mkdir a other && ln -s other link
+    names=()
+    for i in $(seq -f %04g 0 $((count - 1))); do names+=("a/$i.TXT"); done
+    make_files "${names[@]}"
+    "$EXCHANGE" a link > "$work/swaps" &
+    swapper=$!
+    # Four runs at a time, each on its own file.
+    for lane in 0 1 2 3; do
+        (
+            for ((i = lane; i < count; i += 4)); do
+                "${tracer[@]}" "${pinned[@]}" "${runner[@]}" "$MERIVAST" "${names[i]}" > /dev/null
+            done
+        ) &
+        lanes[lane]=$!
+    done
+    wait "${lanes[@]}"
+    kill -TERM "$swapper" && wait "$swapper"
+    [ -d a ] && [ -L link ] || fault "the names were not swapped back"
+    moved=$(find other -mindepth 1 | wc -l)
+    [ "$moved" -eq 0 ] || fault "$moved files reached the other directory: $(find other -mindepth 1 | head -n 3 | tr '\n' ' ')"
+    renamed=0
+    for i in $(seq -f %04g 0 $((count - 1))); do
+        if [ -f "a/$i$day" ]; then
+            renamed=$((renamed + 1))
+            [ "$(cat "a/$i$day")" = "a/$i.TXT" ] || fault "a/$i$day holds another file"
+            [ ! -e "a/$i.TXT" ] || fault "a/$i.TXT has both names"
+        else
+            [ "$(cat "a/$i.TXT" 2> /dev/null)" = "a/$i.TXT" ] || fault "a/$i.TXT is lost"
+        fi
+    done
+    echo "  $(cat "$work/swaps") swaps; $renamed of $count renamed, the others refused in the other directory"
+    [ "$renamed" -gt 0 ] && [ "$renamed" -lt "$count" ] || fault "the swaps did not meet the runs"
+    end
+done
 
 finish

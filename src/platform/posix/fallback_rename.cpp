@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: MIT
+// Renaming without the kernel's RENAME_NOREPLACE: FUSE file systems (exFAT,
+// NTFS-3G, fuse-zip, bindfs, sshfs), NFS, 9p, shared folders, and kernels
+// before 3.15. Every call names its file inside the one directory handle.
+#include "platform/posix/fallback_rename.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace merivast::sys {
+namespace {
+
+// The start of the kernel's struct statx (256 bytes in all), stated here
+// because musl 1.2.3 has neither the structure nor a wrapper.
+struct KernelStatx {
+    std::uint32_t mask;
+    std::uint32_t blksize;
+    std::uint64_t attributes;
+    std::uint32_t nlink;
+    std::uint32_t uid;
+    std::uint32_t gid;
+    std::uint16_t mode;
+    std::uint16_t spare;
+    std::uint64_t ino;
+    std::uint64_t size;
+    std::uint64_t blocks;
+    std::uint64_t attributes_mask;
+    std::uint64_t rest[24]; // the times, the device numbers and room to grow
+};
+static_assert(sizeof(KernelStatx) == 256, "the kernel's struct statx");
+constexpr unsigned statx_mode_and_uid = 0x2U | 0x8U; // STATX_MODE | STATX_UID
+// Immutable and append-only: the same bits in statx's attributes and in
+// FS_IOC_GETFLAGS's flags.
+constexpr unsigned long no_removals = 0x10U | 0x20U;
+constexpr unsigned long get_flags = _IOR('f', 1, long); // FS_IOC_GETFLAGS
+
+// What the fallback needs to know of the directory.
+struct Directory {
+    bool sticky;
+    uid_t owner;
+    bool locked; // immutable or append-only: no name in it can be removed
+};
+
+// The flags of FS_IOC_GETFLAGS, which needs a descriptor opened for reading.
+// False where they cannot be read.
+bool flags_lock(int directory)
+{
+    int readable = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (readable < 0)
+        return false;
+    // By the system call itself: the C libraries declare the request's type
+    // differently. The kernel writes an int, whatever the request's size says.
+    int flags = 0;
+    bool locked = syscall(SYS_ioctl, readable, get_flags, &flags) == 0 &&
+                  (static_cast<unsigned long>(flags) & no_removals) != 0;
+    static_cast<void>(close(readable));
+    return locked;
+}
+
+// Reads the directory's mode, owner and attributes: with statx (Linux 4.11
+// on), or else with stat and FS_IOC_GETFLAGS. An attribute that neither can
+// tell counts as not set; a directory that cannot be examined, as a refusal.
+bool examine(int directory, Directory* facts)
+{
+    KernelStatx status{};
+    if (syscall(SYS_statx, directory, ".", 0, statx_mode_and_uid, &status) == 0) {
+        if ((status.mask & statx_mode_and_uid) != statx_mode_and_uid)
+            return false;
+        *facts = {(status.mode & S_ISVTX) != 0, status.uid,
+                  (status.attributes & status.attributes_mask & no_removals) != 0};
+        return true;
+    }
+    if (errno != ENOSYS)
+        return false;
+    struct stat parent{};
+    if (fstatat(directory, ".", &parent, 0) != 0)
+        return false;
+    *facts = {(parent.st_mode & S_ISVTX) != 0, parent.st_uid, flags_lock(directory)};
+    return true;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether `name` now holds `file`. A name that cannot be looked at does not.
+bool holds(int directory, const char* name, const struct stat& file)
+{
+    struct stat now{};
+    return fstatat(directory, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && same_file(now, file);
+}
+
+// Whether `name` now belongs to another file than `file`.
+bool replaced(int directory, const char* name, const struct stat& file)
+{
+    struct stat now{};
+    return fstatat(directory, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && !same_file(now, file);
+}
+
+// Every signal the kernel lets a process block, by the system call itself:
+// the C library's sigprocmask keeps a few for its own use, which this
+// single-threaded program does not need. The kernel takes a set of its own
+// size, one bit per signal: 64 bits, 128 on MIPS. _NSIG, the C library's
+// highest signal plus one, gives that size in whole bytes.
+struct KernelSignalSet {
+    unsigned char bits[_NSIG / 8];
+};
+
+bool set_signal_mask(const KernelSignalSet& mask, KernelSignalSet* saved)
+{
+    return syscall(SYS_rt_sigprocmask, SIG_SETMASK, &mask, saved, sizeof mask) == 0;
+}
+
+enum class Outcome { renamed, refused, no_link };
+
+// Takes the old name off once the link is made. Someone else may have moved
+// another file onto it or removed it meanwhile: the linked file then has the
+// new name only, and the old one is left alone.
+bool remove_old_name(int directory, const char* from, const struct stat& file)
+{
+    if (replaced(directory, from, file))
+        return true;
+    return unlinkat(directory, from, 0) == 0 || errno == ENOENT;
+}
+
+// A link never replaces an existing name either. When the old name cannot
+// be removed, the new one goes again, but only while it still holds the
+// file: whatever someone moved there meanwhile stays, and so does the old
+// name. Should the new name's removal fail, removing the old one is tried
+// once more; only when all fail does the file keep both names. A link that
+// cannot be made for another reason than a taken name or a missing file
+// (FAT, protected_hardlinks, a full link count) leads to the reservation.
+Outcome link_then_unlink(int directory, const char* from, const char* to, const struct stat& file)
+{
+    if (linkat(directory, from, directory, to, 0) != 0)
+        return errno == EEXIST || errno == ENOENT ? Outcome::refused : Outcome::no_link;
+    if (remove_old_name(directory, from, file))
+        return Outcome::renamed;
+    if (!holds(directory, to, file))
+        return Outcome::refused;
+    if (unlinkat(directory, to, 0) == 0 || errno == ENOENT)
+        return Outcome::refused; // after ENOENT the old name is the only one left
+    return unlinkat(directory, from, 0) == 0 || errno == ENOENT ? Outcome::renamed : Outcome::refused;
+}
+
+// Makes the reservation, an empty file (mode 0600) or an empty directory of
+// our own at `name`, and reads what it is.
+bool reserve(int directory, const char* name, bool as_directory, struct stat* reservation)
+{
+    if (as_directory)
+        return mkdirat(directory, name, 0700) == 0 && fstatat(directory, name, reservation, AT_SYMLINK_NOFOLLOW) == 0;
+    int file = openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file < 0)
+        return false;
+    bool known = fstatat(file, "", reservation, AT_EMPTY_PATH) == 0;
+    static_cast<void>(close(file));
+    return known;
+}
+
+bool same_time(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+constexpr unsigned long fuse_magic = 0x65735546; // FUSE_SUPER_MAGIC, fuse and fuseblk alike
+
+// Whether the directory is on a FUSE file system. There, where the file
+// system has no inode numbers of its own (exfat-fuse, fuse-zip), the same
+// file may be given a new number from one look to the next. By the system
+// calls themselves, whose structure the 64-bit C libraries pass on as it
+// is: each function the program imports is bound at every start.
+bool on_fuse(int directory)
+{
+    struct statfs system{};
+    long status = directory == AT_FDCWD ? syscall(SYS_statfs, ".", &system) : syscall(SYS_fstatfs, directory, &system);
+    return status == 0 && static_cast<unsigned long>(system.f_type) == fuse_magic;
+}
+
+// Whether `name` still holds the reservation: the same file, still empty (a
+// directory with content is never replaced by the rename: ENOTEMPTY). Where
+// inode numbers may change, an empty file of the same mode, owner and times
+// counts as the same: neither holds anything.
+bool still_reserved(int directory, const char* name, const struct stat& reservation, bool renumbered)
+{
+    struct stat now{};
+    if (fstatat(directory, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != reservation.st_dev ||
+        now.st_mode != reservation.st_mode || now.st_uid != reservation.st_uid ||
+        (!S_ISDIR(now.st_mode) && now.st_size != 0))
+        return false;
+    return now.st_ino == reservation.st_ino ||
+           (renumbered && same_time(now.st_mtim, reservation.st_mtim) && same_time(now.st_ctim, reservation.st_ctim));
+}
+
+// The plain rename replaces the reservation. If the name no longer holds it
+// just before, or the rename fails, the reservation goes again while it is
+// still ours; what anyone else put there stays.
+bool rename_onto_reservation(int directory, const char* from, const char* to, bool as_directory)
+{
+    const bool renumbered = on_fuse(directory);
+    struct stat reservation{};
+    if (!reserve(directory, to, as_directory, &reservation))
+        return false;
+    if (still_reserved(directory, to, reservation, renumbered) && renameat(directory, from, directory, to) == 0)
+        return true;
+    if (still_reserved(directory, to, reservation, renumbered))
+        static_cast<void>(unlinkat(directory, to, as_directory ? AT_REMOVEDIR : 0));
+    return false;
+}
+
+} // namespace
+
+// The link where it can be removed again: not for a directory, and in a
+// sticky directory only when the caller owns the file or the directory (a
+// capability need not cover owners a user namespace leaves unmapped).
+// Otherwise, and where no link can be made, the reservation, which its maker
+// may always remove. Catchable signals wait from the first name made to the
+// end, when the file has one name again.
+bool rename_without_noreplace(int directory, const char* from, const char* to)
+{
+    struct stat file{};
+    Directory parent{};
+    if (fstatat(directory, from, &file, AT_SYMLINK_NOFOLLOW) != 0 || !examine(directory, &parent) || parent.locked)
+        return false;
+    const bool as_directory = S_ISDIR(file.st_mode);
+    const uid_t caller = geteuid();
+    const bool link_removable = !parent.sticky || file.st_uid == caller || parent.owner == caller;
+    KernelSignalSet all{};
+    std::fill_n(all.bits, sizeof all.bits, UCHAR_MAX);
+    KernelSignalSet saved{};
+    if (!set_signal_mask(all, &saved))
+        return false;
+    Outcome outcome = Outcome::no_link;
+    if (!as_directory && link_removable)
+        outcome = link_then_unlink(directory, from, to, file);
+    if (outcome == Outcome::no_link)
+        outcome = rename_onto_reservation(directory, from, to, as_directory) ? Outcome::renamed : Outcome::refused;
+    static_cast<void>(set_signal_mask(saved, nullptr));
+    return outcome == Outcome::renamed;
+}
+
+} // namespace merivast::sys
