@@ -142,22 +142,28 @@ matrix=(
   # faults_test.sh makes that happen.
   "undo stat|link|unlinkat:error=EACCES:when=1|linkat\( >> unlinkat\( >> \"NEW\", \{|$stat_errnos|both"
   "undo unlink|link||-P OLD -P NEW -e trace=unlinkat -e inject=renameat2:error=EINVAL -e inject=unlinkat:error=ERR:when=1..2|$unlink_errnos|"
-  # Whether the directory is on FUSE, whose inode numbers may change: a
-  # failure counts as no, and the reservation is then told by its number.
-  "file system type|reservation||fstatfs\(|EIO EINTR ENOSYS EOVERFLOW ENOMEM|"
   "reserve file|reservation||\"NEW\", O_WRONLY.O_CREAT.O_EXCL|$create_errnos|"
   # Without its identity the reservation cannot be told from another file.
   "reservation fstat|reservation||\"NEW\", O_WRONLY.O_CREAT.O_EXCL >> fstat[a-z]*\([0-9]+, (\"\", )?\{|EIO ENOMEM EOVERFLOW|reservation"
+  # The descriptor that holds it to the end; where it cannot be had, the
+  # reservation goes again while the one that made it is open.
+  "reservation hold|reservation||\"NEW\", O_RDONLY.*O_PATH|EACCES ENOENT ELOOP ENAMETOOLONG ENOMEM ENOTDIR EMFILE ENFILE EINTR|"
+  "hold fstat|reservation||\"NEW\", O_RDONLY.*O_PATH >> fstat[a-z]*\([0-9]+, (\"\", )?\{|EIO ENOMEM EOVERFLOW|"
   "reservation close|reservation||\"NEW\", O_WRONLY.O_CREAT.O_EXCL >> close\(|EIO EINTR|"
   "reservation check|reservation||\"NEW\", O_WRONLY.O_CREAT.O_EXCL >> close\( >> \"NEW\", \{|$stat_errnos|"
   "rename onto it|reservation||renameat\(|$rename_errnos EISDIR ENOTEMPTY|"
   "removal check|reservation|renameat:error=EACCES|renameat\( >> \"NEW\", \{|$stat_errnos|reservation"
   "reservation unlink|reservation|renameat:error=EACCES|renameat\( >> unlinkat\(|$unlink_errnos|reservation"
+  "hold close|reservation||renameat\( >> close\(|EIO EINTR|"
   "reserve directory|directory||mkdirat\(|$create_errnos EMLINK|"
-  "directory identity|directory||mkdirat\( >> \"NEW\", \{|$stat_errnos|reservation"
-  "directory check|directory||mkdirat\( >> \"NEW\", \{ >> \"NEW\", \{|$stat_errnos|"
+  # A directory reservation that cannot be opened or looked at stays:
+  # nothing tells it from another.
+  "directory hold|directory||mkdirat\( >> \"NEW\", O_RDONLY.*O_DIRECTORY|EACCES ENOENT ELOOP ENOMEM ENOTDIR EMFILE ENFILE EINTR|reservation"
+  "directory fstat|directory||mkdirat\( >> O_DIRECTORY >> fstat[a-z]*\([0-9]+, (\"\", )?\{|EIO ENOMEM EOVERFLOW|reservation"
+  "directory check|directory||mkdirat\( >> \"NEW\", \{|$stat_errnos|"
   "directory rename|directory||renameat\(|$rename_errnos ENOTEMPTY|"
   "directory rmdir|directory|renameat:error=EACCES|AT_REMOVEDIR|$unlink_errnos ENOTEMPTY|reservation"
+  "directory close|directory||renameat\( >> close\(|EIO EINTR|"
 )
 
 # check_run PATH CALL KEEP: the invariants of one run, PATH being success or

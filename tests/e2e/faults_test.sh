@@ -213,9 +213,10 @@ else
 fi
 
 # while_held CALL ACTION [INJECTION...]: the fallback on $file, with strace
-# holding the return of CALL (the link, the reservation's openat or mkdirat,
-# or an injection such as renameat:error=EACCES). Once the dated name $new appears, ACTION runs, with the tool's
-# pid in $pid, as another process would act meanwhile; $status is the run's.
+# holding the return of its first CALL (the link, the reservation's openat
+# or mkdirat, or an injection such as renameat:error=EACCES). Once the dated
+# name $new appears, ACTION runs, with the tool's pid in $pid, as another
+# process would act meanwhile; $status is the run's.
 file=REPORT.TXT new=REPO$day
 while_held()
 {
@@ -223,7 +224,7 @@ while_held()
     for spec in "$@"; do args+=(-e "inject=$spec"); done
     pin 1987-03-15
     strace -f -qq -o "$calls" -e trace="$traced" -P REPORT.TXT -P "REPO$day" -P PROJECT.D -P "PROJ$day" \
-        -e inject=renameat2:error=EINVAL -e "inject=$call:delay_exit=3000000" "${args[@]}" \
+        -e inject=renameat2:error=EINVAL -e "inject=$call:delay_exit=3000000:when=1" "${args[@]}" \
         sh -c 'echo $$ > "$0"; exec "$@"' "$work/pid" \
         "${pinned[@]}" "$MERIVAST" "$file" \
         > "$out" 2> "$work/err" &

@@ -3,8 +3,9 @@
 # The real binary on real FUSE file systems, none of which takes
 # RENAME_NOREPLACE: exFAT (exfat-fuse, on a loop device), NTFS (ntfs-3g),
 # bindfs over the test's own directory and a zip archive (fuse-zip). On each:
-# a file, a directory with content, a taken name, a missing file, and two
-# runs at once whose files share one dated name. Needs root, /dev/fuse and
+# a file, a directory with content, a taken name, a missing file, another
+# program acting on the reservation, and two runs at once whose files or
+# directories share one dated name. Needs root, /dev/fuse and
 # loop devices; with MERIVAST_REQUIRE_MOUNTS set a mount that cannot be made
 # fails the test, otherwise it is skipped (status 77), saying why.
 . "$(dirname "$0")/lib.sh"
@@ -88,26 +89,58 @@ method()
 }
 traced=(strace -f -qq -o "$work/calls" -e trace=renameat2,linkat,openat,mkdirat,renameat)
 
-# Two runs at once on REPO1.TXT and REPO2.TXT, both dated REPO0315.87: one
-# wins, the other keeps its name, nothing is lost or left over. Plainly, and
-# with each rename held until both have passed the probe.
+# pair THINGS [HOLD...]: two runs at once on REPO1.X and REPO2.X (files, or
+# directories holding a file), both dated REPO0315.87: one wins, the other
+# keeps its name, nothing is lost or left over. Plainly, or with each rename
+# held by the command HOLD until both have passed the probe.
 pair()
 {
-    local hold=("$@") i status1 status2
-    make_files REPO1.TXT REPO2.TXT
+    local things=$1 hold=("${@:2}") i status1 status2 suffix=TXT inner=
+    [ "$things" = directories ] && suffix=D inner=/A
+    make_files "REPO1.$suffix$inner" "REPO2.$suffix$inner"
     pin 1987-03-15
-    "${hold[@]}" "${pinned[@]}" "${runner[@]}" "$MERIVAST" REPO1.TXT > "$work/out1" &
+    "${hold[@]}" "${pinned[@]}" "${runner[@]}" "$MERIVAST" "REPO1.$suffix" > "$work/out1" &
     i=$!
-    "${hold[@]}" "${pinned[@]}" "${runner[@]}" "$MERIVAST" REPO2.TXT > "$work/out2"
+    "${hold[@]}" "${pinned[@]}" "${runner[@]}" "$MERIVAST" "REPO2.$suffix" > "$work/out2"
     status2=$?
     wait "$i"
     status1=$?
     case "$status1$status2" in
-        01) expect_files "REPO$day=REPO1.TXT" REPO2.TXT=REPO2.TXT ;;
-        10) expect_files "REPO$day=REPO2.TXT" REPO1.TXT=REPO1.TXT ;;
-        *) fault "statuses $status1 and $status2"; expect_files REPO1.TXT=REPO1.TXT REPO2.TXT=REPO2.TXT ;;
+        01) expect_files "REPO$day$inner=REPO1.$suffix$inner" "REPO2.$suffix$inner=REPO2.$suffix$inner" ;;
+        10) expect_files "REPO$day$inner=REPO2.$suffix$inner" "REPO1.$suffix$inner=REPO1.$suffix$inner" ;;
+        *) fault "statuses $status1 and $status2"
+           expect_files "REPO1.$suffix$inner=REPO1.$suffix$inner" "REPO2.$suffix$inner=REPO2.$suffix$inner" ;;
     esac
+    [ "$(find . -mindepth 1 -type d | wc -l)" = "$([ -n "$inner" ] && echo 2 || echo 0)" ] ||
+        fault "directories: $(find . -mindepth 1 -type d -printf '%P|')"
 }
+
+# during CALL ACTION NAME: the tool on NAME, with strace holding the return
+# of its first CALL on the dated name $new (the reservation's making); once
+# $new appears, ACTION runs, as another program would act meanwhile.
+during()
+{
+    local call=$1 action=$2 name=$3 tracer
+    new=${name:0:4}$day
+    pin 1987-03-15
+    strace -f -qq -o /dev/null -P "$new" -e trace="$call" -e "inject=$call:delay_exit=1500000:when=1" \
+        "${pinned[@]}" "${runner[@]}" "$MERIVAST" "$name" > "$out" 2> "$work/err" &
+    tracer=$!
+    for _ in $(seq 300); do [ -e "$new" ] && break; sleep 0.01; done
+    if [ -e "$new" ]; then "$action"; else fault "$new was not made"; fi
+    wait "$tracer"
+    status=$?
+}
+# What another program does to the reservation meanwhile, and what the
+# dated name then holds: an empty file of the same times moved there (on
+# exfat-fuse every file shows the same mode and owner), or data written
+# into it.
+empty_onto() { : > OTHER && touch -r "$new" OTHER && mv -f OTHER "$new"; }
+write_into() { printf other >> "$new"; }
+reservation_cases=(
+  "an empty file of the same times moved onto the reservation|empty_onto|"
+  "data written into the reservation|write_into|other"
+)
 
 for row in "${kinds[@]}"; do
     IFS='|' read -r kind commands packages <<< "$row"
@@ -127,7 +160,8 @@ for row in "${kinds[@]}"; do
     wrapper=()
     expect_result "REPORT.TXT renamed to REPO0315.87" 0
     expect_files REPO0315.87=REPORT.TXT
-    echo "  $kind: a file by $(method)"
+    file_method=$(method)
+    echo "  $kind: a file by $file_method"
     end
 
     begin "$kind: a directory with content"
@@ -144,17 +178,36 @@ for row in "${kinds[@]}"; do
     table_case 1987-03-15 REPORT.TXT "Filename REPO0315.87 exists" 1 "REPORT.TXT REPO0315.87" "REPORT.TXT=REPORT.TXT REPO0315.87=REPO0315.87"
     table_case 1987-03-15 MISSING.TXT "MISSING.TXT not found" 1 "" ""
 
-    # One run's look at the other's reservation has made exfat-fuse give it
-    # a new inode number: many plain rounds, a few held ones.
-    for round in $(seq 30); do
-        begin "$kind: two runs at once share one dated name, round $round"
-        pair
-        end
-    done
-    for round in 1 2 3; do
-        begin "$kind: two runs at once share one dated name, both past the probe, round $round"
-        pair strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_enter=300000
-        end
+    # Another program acts on the file reservation before the rename: what
+    # it put there stays, and the file keeps its name.
+    if [ "$file_method" = reservation ]; then
+        for case_row in "${reservation_cases[@]}"; do
+            IFS='|' read -r what action after <<< "$case_row"
+            begin "$kind: $what: kept, the rename refused"
+            make_files REPORT.TXT
+            during openat "$action" REPORT.TXT
+            expect_result "REPORT.TXT not found" 1
+            expect_files REPORT.TXT=REPORT.TXT "REPO0315.87=$after"
+            end
+        done
+    fi
+
+    # Without a descriptor holding it, a look at a reservation from another
+    # run has made exfat-fuse and fuse-zip give it a new inode number (one
+    # pair in 15 to 100): many plain rounds, a few held ones.
+    for things in files directories; do
+        rounds=30
+        [ "$things" = files ] && rounds=100
+        for round in $(seq "$rounds"); do
+            begin "$kind: two runs at once share one dated name, $things, round $round"
+            pair "$things"
+            end
+        done
+        for round in 1 2 3; do
+            begin "$kind: two runs at once share one dated name, $things, both past the probe, round $round"
+            pair "$things" strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_enter=300000
+            end
+        done
     done
     cd /
 done

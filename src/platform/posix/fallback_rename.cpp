@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -151,52 +150,69 @@ Outcome link_then_unlink(int directory, const char* from, const char* to, const 
     return unlinkat(directory, from, 0) == 0 || errno == ENOENT ? Outcome::renamed : Outcome::refused;
 }
 
-// Makes the reservation, an empty file (mode 0600) or an empty directory of
-// our own at `name`, and reads what it is.
-bool reserve(int directory, const char* name, bool as_directory, struct stat* reservation)
+// A reservation held open from its making to the end. While a descriptor
+// holds it, the kernel keeps its inode and the number the file system gave
+// it, even where a FUSE file system numbers files by their lookups
+// (exfat-fuse, fuse-zip): a name that shows that number holds it. A file is
+// held by an O_PATH descriptor, which libfuse does not count as open: a
+// file open for writing would be hidden away rather than replaced by the
+// rename.
+struct Reservation {
+    int held;
+    struct stat identity;
+};
+
+// Whether `name` still holds the reservation: the same file, of the same
+// mode and owner, and a file still empty (a directory with content is never
+// replaced by the rename: ENOTEMPTY).
+bool still_reserved(int directory, const char* name, const struct stat& made)
 {
-    if (as_directory)
-        return mkdirat(directory, name, 0700) == 0 && fstatat(directory, name, reservation, AT_SYMLINK_NOFOLLOW) == 0;
+    struct stat now{};
+    return fstatat(directory, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && same_file(now, made) &&
+           now.st_mode == made.st_mode && now.st_uid == made.st_uid && (S_ISDIR(now.st_mode) || now.st_size == 0);
+}
+
+// Opens what `name` holds now, with `flags`, and reads what it is.
+bool hold(int directory, const char* name, int flags, Reservation* reservation)
+{
+    reservation->held = openat(directory, name, flags | O_NOFOLLOW | O_CLOEXEC);
+    if (reservation->held < 0)
+        return false;
+    if (fstatat(reservation->held, "", &reservation->identity, AT_EMPTY_PATH) == 0)
+        return true;
+    static_cast<void>(close(reservation->held));
+    return false;
+}
+
+// Makes an empty file (mode 0600) of our own at `name` and holds it. If it
+// cannot be held, it goes again while the descriptor that made it proves it
+// ours; only a file that cannot be told from another stays.
+bool reserve_file(int directory, const char* name, Reservation* reservation)
+{
     int file = openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (file < 0)
         return false;
-    bool known = fstatat(file, "", reservation, AT_EMPTY_PATH) == 0;
+    struct stat made{};
+    bool held = false;
+    if (fstatat(file, "", &made, AT_EMPTY_PATH) == 0) {
+        held = hold(directory, name, O_PATH, reservation);
+        if (held && !same_file(reservation->identity, made)) {
+            static_cast<void>(close(reservation->held));
+            held = false;
+        }
+        if (!held && still_reserved(directory, name, made))
+            static_cast<void>(unlinkat(directory, name, 0));
+    }
     static_cast<void>(close(file));
-    return known;
+    return held;
 }
 
-bool same_time(const struct timespec& a, const struct timespec& b)
+// Makes an empty directory (mode 0700) of our own at `name` and holds it.
+// One that cannot be opened or looked at stays: nothing tells it from
+// another.
+bool reserve_directory(int directory, const char* name, Reservation* reservation)
 {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-constexpr unsigned long fuse_magic = 0x65735546; // FUSE_SUPER_MAGIC, fuse and fuseblk alike
-
-// Whether the directory is on a FUSE file system. There, where the file
-// system has no inode numbers of its own (exfat-fuse, fuse-zip), the same
-// file may be given a new number from one look to the next. By the system
-// calls themselves, whose structure the 64-bit C libraries pass on as it
-// is: each function the program imports is bound at every start.
-bool on_fuse(int directory)
-{
-    struct statfs system{};
-    long status = directory == AT_FDCWD ? syscall(SYS_statfs, ".", &system) : syscall(SYS_fstatfs, directory, &system);
-    return status == 0 && static_cast<unsigned long>(system.f_type) == fuse_magic;
-}
-
-// Whether `name` still holds the reservation: the same file, still empty (a
-// directory with content is never replaced by the rename: ENOTEMPTY). Where
-// inode numbers may change, an empty file of the same mode, owner and times
-// counts as the same: neither holds anything.
-bool still_reserved(int directory, const char* name, const struct stat& reservation, bool renumbered)
-{
-    struct stat now{};
-    if (fstatat(directory, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != reservation.st_dev ||
-        now.st_mode != reservation.st_mode || now.st_uid != reservation.st_uid ||
-        (!S_ISDIR(now.st_mode) && now.st_size != 0))
-        return false;
-    return now.st_ino == reservation.st_ino ||
-           (renumbered && same_time(now.st_mtim, reservation.st_mtim) && same_time(now.st_ctim, reservation.st_ctim));
+    return mkdirat(directory, name, 0700) == 0 && hold(directory, name, O_RDONLY | O_DIRECTORY, reservation);
 }
 
 // The plain rename replaces the reservation. If the name no longer holds it
@@ -204,15 +220,14 @@ bool still_reserved(int directory, const char* name, const struct stat& reservat
 // still ours; what anyone else put there stays.
 bool rename_onto_reservation(int directory, const char* from, const char* to, bool as_directory)
 {
-    const bool renumbered = on_fuse(directory);
-    struct stat reservation{};
-    if (!reserve(directory, to, as_directory, &reservation))
+    Reservation reservation{-1, {}};
+    if (!(as_directory ? reserve_directory(directory, to, &reservation) : reserve_file(directory, to, &reservation)))
         return false;
-    if (still_reserved(directory, to, reservation, renumbered) && renameat(directory, from, directory, to) == 0)
-        return true;
-    if (still_reserved(directory, to, reservation, renumbered))
+    bool renamed = still_reserved(directory, to, reservation.identity) && renameat(directory, from, directory, to) == 0;
+    if (!renamed && still_reserved(directory, to, reservation.identity))
         static_cast<void>(unlinkat(directory, to, as_directory ? AT_REMOVEDIR : 0));
-    return false;
+    static_cast<void>(close(reservation.held));
+    return renamed;
 }
 
 } // namespace
