@@ -161,6 +161,10 @@ matrix=(
   "directory hold|directory||mkdirat\( >> \"NEW\", O_RDONLY.*O_DIRECTORY|EACCES ENOENT ELOOP ENOMEM ENOTDIR EMFILE ENFILE EINTR|reservation"
   "directory fstat|directory||mkdirat\( >> O_DIRECTORY >> fstat[a-z]*\([0-9]+, (\"\", )?\{|EIO ENOMEM EOVERFLOW|reservation"
   "directory check|directory||mkdirat\( >> \"NEW\", \{|$stat_errnos|"
+  # Its content, read until the end: one that cannot be read counts as not
+  # empty, and the empty reservation goes.
+  "directory read|directory||getdents64\(|EIO ENOENT EINVAL ENOMEM EINTR|"
+  "directory read end|directory||getdents64\( >> getdents64\(|EIO ENOENT EINVAL ENOMEM EINTR|"
   "directory rename|directory||renameat\(|$rename_errnos ENOTEMPTY|"
   "directory rmdir|directory|renameat:error=EACCES|AT_REMOVEDIR|$unlink_errnos ENOTEMPTY|reservation"
   "directory close|directory||renameat\( >> close\(|EIO EINTR|"

@@ -134,9 +134,10 @@ during()
 # What another program does to the reservation meanwhile, and what the
 # dated name then holds: an empty file of the same times moved there (on
 # exfat-fuse every file shows the same mode and owner), or data written
-# into it.
+# into it; a file put into a directory reservation.
 empty_onto() { : > OTHER && touch -r "$new" OTHER && mv -f OTHER "$new"; }
 write_into() { printf other >> "$new"; }
+fill() { printf theirs > "$new/T.TXT"; }
 reservation_cases=(
   "an empty file of the same times moved onto the reservation|empty_onto|"
   "data written into the reservation|write_into|other"
@@ -178,8 +179,17 @@ for row in "${kinds[@]}"; do
     table_case 1987-03-15 REPORT.TXT "Filename REPO0315.87 exists" 1 "REPORT.TXT REPO0315.87" "REPORT.TXT=REPORT.TXT REPO0315.87=REPO0315.87"
     table_case 1987-03-15 MISSING.TXT "MISSING.TXT not found" 1 "" ""
 
-    # Another program acts on the file reservation before the rename: what
-    # it put there stays, and the file keeps its name.
+    # Another program acts on the reservation before the rename: what it put
+    # there stays, and the file keeps its name. fuse-zip's rename would
+    # replace a directory with content.
+    for call in mkdirat openat; do
+        begin "$kind: a file put into a directory reservation after its $call: kept, the rename refused"
+        make_files photos/A.JPG
+        during "$call" fill photos
+        expect_result "photos not found" 1
+        expect_files photos/A.JPG=photos/A.JPG "phot0315.87/T.TXT=theirs"
+        end
+    done
     if [ "$file_method" = reservation ]; then
         for case_row in "${reservation_cases[@]}"; do
             IFS='|' read -r what action after <<< "$case_row"

@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -163,8 +165,8 @@ struct Reservation {
 };
 
 // Whether `name` still holds the reservation: the same file, of the same
-// mode and owner, and a file still empty (a directory with content is never
-// replaced by the rename: ENOTEMPTY).
+// mode and owner, and a file still empty (a directory's content is read from
+// the descriptor that holds it).
 bool still_reserved(int directory, const char* name, const struct stat& made)
 {
     struct stat now{};
@@ -215,15 +217,57 @@ bool reserve_directory(int directory, const char* name, Reservation* reservation
     return mkdirat(directory, name, 0700) == 0 && hold(directory, name, O_RDONLY | O_DIRECTORY, reservation);
 }
 
+// The start of each entry that getdents64 writes (struct linux_dirent64):
+// its size, then the name, NUL-terminated.
+struct KernelDirent {
+    std::uint64_t ino;
+    std::int64_t offset;
+    std::uint16_t size;
+    unsigned char type;
+};
+constexpr std::size_t dirent_name = offsetof(KernelDirent, type) + 1;
+
+// Whether the held directory lists nothing but . and .., read from its start
+// by the system call, whose entries are laid out alike under every C
+// library. fuse-zip's rename replaces a directory with content, so this is
+// looked at rather than left to ENOTEMPTY. A directory that cannot be read
+// counts as not empty.
+bool empty_directory(int held)
+{
+    alignas(8) char entries[512]; // room for an entry with the longest name
+    for (;;) {
+        long size = syscall(SYS_getdents64, held, entries, sizeof entries);
+        if (size <= 0)
+            return size == 0;
+        for (long at = 0; at < size;) {
+            std::uint16_t entry_size = 0;
+            if (size - at <= static_cast<long>(dirent_name))
+                return false;
+            std::memcpy(&entry_size, entries + at + offsetof(KernelDirent, size), sizeof entry_size);
+            if (entry_size <= dirent_name || entry_size > size - at)
+                return false;
+            const char* name = entries + at + dirent_name;
+            const std::size_t room = entry_size - dirent_name;
+            const bool dot = room >= 2 && name[0] == '.' && name[1] == '\0';
+            const bool dot_dot = room >= 3 && name[0] == '.' && name[1] == '.' && name[2] == '\0';
+            if (!dot && !dot_dot)
+                return false;
+            at += entry_size;
+        }
+    }
+}
+
 // The plain rename replaces the reservation. If the name no longer holds it
-// just before, or the rename fails, the reservation goes again while it is
-// still ours; what anyone else put there stays.
+// just before, or a directory reservation is no longer empty, or the rename
+// fails, the reservation goes again while it is still ours (rmdir removes
+// only an empty directory); what anyone else put there stays.
 bool rename_onto_reservation(int directory, const char* from, const char* to, bool as_directory)
 {
     Reservation reservation{-1, {}};
     if (!(as_directory ? reserve_directory(directory, to, &reservation) : reserve_file(directory, to, &reservation)))
         return false;
-    bool renamed = still_reserved(directory, to, reservation.identity) && renameat(directory, from, directory, to) == 0;
+    bool renamed = still_reserved(directory, to, reservation.identity) &&
+                   (!as_directory || empty_directory(reservation.held)) && renameat(directory, from, directory, to) == 0;
     if (!renamed && still_reserved(directory, to, reservation.identity))
         static_cast<void>(unlinkat(directory, to, as_directory ? AT_REMOVEDIR : 0));
     static_cast<void>(close(reservation.held));
