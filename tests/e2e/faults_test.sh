@@ -131,22 +131,32 @@ done
 # decides the rename, and a refused one leaves no reservation behind. The
 # run uses a copy of the binary that every user can reach. Root in a user
 # namespace holds CAP_FOWNER there, which does not cover owners the namespace
-# leaves unmapped (nobody, uid 1000).
+# leaves unmapped (nobody, uid 1000). A caller with the overflow uid (65534,
+# mapped so or unmapped itself) sees every unmapped owner as itself: it
+# takes the reservation, and so does nobody, who has that uid outside any
+# namespace.
 command -v setpriv > /dev/null || { echo "missing setpriv (Debian package util-linux)"; exit 1; }
 command -v unshare > /dev/null || { echo "missing unshare (Debian package util-linux)"; exit 1; }
 chmod 755 "$work"
 cp "$MERIVAST" "$work/merivast"
 as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+as_1000=(setpriv --reuid=1000 --regid=1000 --clear-groups)
 no_fowner=(setpriv --inh-caps=-fowner --bounding-set=-fowner)
 in_namespace=(unshare --map-root-user)
+as_overflow=(unshare --map-user=65534 --map-group=65534)
+unmapped=(unshare --user)
 # user | directory owner | file owner | method | outcome
 sticky_cases=(
   "nobody|root|root|reservation|refused"
-  "nobody|root|nobody|link|renamed"
-  "nobody|nobody|root|link|renamed"
+  "1000|root|1000|link|renamed"
+  "1000|1000|root|link|renamed"
+  "nobody|root|nobody|reservation|renamed"
   "root without CAP_FOWNER|nobody|nobody|reservation|refused"
   "root|nobody|nobody|reservation|renamed"
   "root in a user namespace|1000|nobody|reservation|refused"
+  "root as 65534 in a user namespace|1000|1001|reservation|refused"
+  "root as 65534 in a user namespace|1000|root|reservation|renamed"
+  "root unmapped in a user namespace|1000|1001|reservation|refused"
 )
 for row in "${sticky_cases[@]}"; do
     IFS='|' read -r user dir_owner file_owner method outcome <<< "$row"
@@ -159,9 +169,12 @@ for row in "${sticky_cases[@]}"; do
     inject renameat2:error=EINVAL
     case $user in
         nobody) wrapper+=("${as_nobody[@]}") ;;
+        1000) wrapper+=("${as_1000[@]}") ;;
         root) ;;
         "root without CAP_FOWNER") wrapper+=("${no_fowner[@]}") ;;
-        *) wrapper+=("${in_namespace[@]}") ;;
+        "root in a user namespace") wrapper+=("${in_namespace[@]}") ;;
+        "root as 65534 in a user namespace") wrapper+=("${as_overflow[@]}") ;;
+        *) wrapper+=("${unmapped[@]}") ;;
     esac
     MERIVAST=$work/merivast run_tool 1987-03-15 REPORT.TXT
     if [ "$outcome" = refused ]; then

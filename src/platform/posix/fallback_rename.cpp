@@ -274,11 +274,18 @@ bool rename_onto_reservation(int directory, const char* from, const char* to, bo
     return renamed;
 }
 
+// The uid that stat shows for an owner the user namespace leaves unmapped,
+// and geteuid for a caller unmapped itself: the kernel's overflowuid, which
+// is 65534 unless an administrator changed /proc/sys/kernel/overflowuid. A
+// caller with that uid cannot tell its own files from those of the unmapped.
+constexpr uid_t overflow_uid = 65534;
+
 } // namespace
 
 // The link where it can be removed again: not for a directory, and in a
 // sticky directory only when the caller owns the file or the directory (a
-// capability need not cover owners a user namespace leaves unmapped).
+// capability need not cover owners a user namespace leaves unmapped, and
+// a caller with the overflow uid owns nothing it can tell).
 // Otherwise, and where no link can be made, the reservation, which its maker
 // may always remove. Catchable signals wait from the first name made to the
 // end, when the file has one name again.
@@ -290,7 +297,8 @@ bool rename_without_noreplace(int directory, const char* from, const char* to)
         return false;
     const bool as_directory = S_ISDIR(file.st_mode);
     const uid_t caller = geteuid();
-    const bool link_removable = !parent.sticky || file.st_uid == caller || parent.owner == caller;
+    const bool link_removable =
+        !parent.sticky || ((file.st_uid == caller || parent.owner == caller) && caller != overflow_uid);
     KernelSignalSet all{};
     std::fill_n(all.bits, sizeof all.bits, UCHAR_MAX);
     KernelSignalSet saved{};
