@@ -258,7 +258,9 @@ for row in "${matrix[@]}"; do
         # The calls on the test's own names and directory are counted among
         # themselves: libfaketime makes a varying number of calls of the
         # same kinds on its own files. The signal calls name no file.
-        filter=(-P ./ -P . -P "$work/d" -P "$old" -P "$new" -P "$work/d/$new") key+=.ours
+        # A held descriptor whose name was replaced reads as "NAME (deleted)",
+        # which older strace does not match with NAME itself.
+        filter=(-P ./ -P . -P "$work/d" -P "$old" -P "$new" -P "$work/d/$new" -P "$work/d/$new (deleted)") key+=.ours
         [[ "$where" == *rt_sig* ]] && filter=() key=${key%.ours}
         reference "$key" ${pre:+"$pre"}
         place=$(locate "$key" "$where") || exit 1
