@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Renaming without the kernel's RENAME_NOREPLACE: FUSE file systems (exFAT,
-// NTFS-3G, fuse-zip, bindfs, sshfs), NFS, 9p, shared folders, and kernels
-// before 3.15. Every call names its file inside the one directory handle.
+// NTFS-3G, fuse-zip, bindfs, sshfs, rclone, archivemount), NFS, 9p, shared
+// folders, and kernels before 3.15. Every call names its file inside the one
+// directory handle.
 #include "platform/posix/fallback_rename.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -36,7 +39,12 @@ struct KernelStatx {
     std::uint64_t size;
     std::uint64_t blocks;
     std::uint64_t attributes_mask;
-    std::uint64_t rest[24]; // the times, the device numbers and room to grow
+    std::uint64_t times[8];
+    std::uint32_t rdev_major;
+    std::uint32_t rdev_minor;
+    std::uint32_t dev_major;
+    std::uint32_t dev_minor;
+    std::uint64_t rest[14]; // room to grow
 };
 static_assert(sizeof(KernelStatx) == 256, "the kernel's struct statx");
 constexpr unsigned statx_mode_and_uid = 0x2U | 0x8U; // STATX_MODE | STATX_UID
@@ -45,11 +53,15 @@ constexpr unsigned statx_mode_and_uid = 0x2U | 0x8U; // STATX_MODE | STATX_UID
 constexpr unsigned long no_removals = 0x10U | 0x20U;
 constexpr unsigned long get_flags = _IOR('f', 1, long); // FS_IOC_GETFLAGS
 
+// FUSE_SUPER_MAGIC, the type statfs shows for every FUSE file system.
+constexpr unsigned long fuse_magic = 0x65735546UL;
+
 // What the fallback needs to know of the directory.
 struct Directory {
     bool sticky;
     uid_t owner;
-    bool locked; // immutable or append-only: no name in it can be removed
+    bool locked;    // immutable or append-only: no name in it can be removed
+    bool on_device; // its device number has a major: a disk, not a server or a daemon
 };
 
 // The flags of FS_IOC_GETFLAGS, which needs a descriptor opened for reading.
@@ -78,7 +90,7 @@ bool examine(int directory, Directory* facts)
         if ((status.mask & statx_mode_and_uid) != statx_mode_and_uid)
             return false;
         *facts = {(status.mode & S_ISVTX) != 0, status.uid,
-                  (status.attributes & status.attributes_mask & no_removals) != 0};
+                  (status.attributes & status.attributes_mask & no_removals) != 0, status.dev_major != 0};
         return true;
     }
     if (errno != ENOSYS)
@@ -86,7 +98,7 @@ bool examine(int directory, Directory* facts)
     struct stat parent{};
     if (fstatat(directory, ".", &parent, 0) != 0)
         return false;
-    *facts = {(parent.st_mode & S_ISVTX) != 0, parent.st_uid, flags_lock(directory)};
+    *facts = {(parent.st_mode & S_ISVTX) != 0, parent.st_uid, flags_lock(directory), major(parent.st_dev) != 0};
     return true;
 }
 
@@ -97,13 +109,6 @@ bool holds(int directory, const char* name, const struct stat& file)
 {
     struct stat now{};
     return fstatat(directory, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && same_file(now, file);
-}
-
-// Whether `name` now belongs to another file than `file`.
-bool replaced(int directory, const char* name, const struct stat& file)
-{
-    struct stat now{};
-    return fstatat(directory, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && !same_file(now, file);
 }
 
 // Every signal the kernel lets a process block, by the system call itself:
@@ -120,36 +125,103 @@ bool set_signal_mask(const KernelSignalSet& mask, KernelSignalSet* saved)
     return syscall(SYS_rt_sigprocmask, SIG_SETMASK, &mask, saved, sizeof mask) == 0;
 }
 
-enum class Outcome { renamed, refused, no_link };
+enum class Outcome { renamed, refused, next_method };
 
-// Takes the old name off once the link is made. Someone else may have moved
-// another file onto it or removed it meanwhile: the linked file then has the
-// new name only, and the old one is left alone.
-bool remove_old_name(int directory, const char* from, const struct stat& file)
+// After the link has failed with `error`: EEXIST is a taken name; ENOENT
+// while the old name still holds the file, a file system that cannot link
+// (archivemount). Any other error leads on too: a link answered with an
+// error may have been made (rclone answers EIO), and the next method's look
+// at the new name then sees it.
+Outcome after_failed_link(int directory, const char* from, const struct stat& file, int error)
 {
-    if (replaced(directory, from, file))
-        return true;
-    return unlinkat(directory, from, 0) == 0 || errno == ENOENT;
+    if (error == EEXIST)
+        return Outcome::refused;
+    if (error == ENOENT && !holds(directory, from, file))
+        return Outcome::refused;
+    return Outcome::next_method;
 }
 
-// A link never replaces an existing name either. When the old name cannot
-// be removed, the new one goes again, but only while it still holds the
-// file: whatever someone moved there meanwhile stays, and so does the old
-// name. Should the new name's removal fail, removing the old one is tried
-// once more; only when all fail does the file keep both names. A link that
-// cannot be made for another reason than a taken name or a missing file
-// (FAT, protected_hardlinks, a full link count) leads to the reservation.
-Outcome link_then_unlink(int directory, const char* from, const char* to, const struct stat& file)
+// Removes the old name, which the look just before showed to hold the
+// file. An error may come after the removal was done (a soft NFS mount, a
+// server that times out), so nothing else is removed: both names stay.
+Outcome remove_old_name(int directory, const char* from)
 {
-    if (linkat(directory, from, directory, to, 0) != 0)
-        return errno == EEXIST || errno == ENOENT ? Outcome::refused : Outcome::no_link;
-    if (remove_old_name(directory, from, file))
-        return Outcome::renamed;
-    if (!holds(directory, to, file))
-        return Outcome::refused;
-    if (unlinkat(directory, to, 0) == 0 || errno == ENOENT)
-        return Outcome::refused; // after ENOENT the old name is the only one left
     return unlinkat(directory, from, 0) == 0 || errno == ENOENT ? Outcome::renamed : Outcome::refused;
+}
+
+// The old name holds `now`, not the file linked: another file was put
+// there. If the new name holds the file as it was before the link, the
+// other one stays. If both names hold the other one, the link took a file
+// saved over the old name after the first look, and the old name goes,
+// while it still holds that file. Where neither can be shown (a file system
+// that gives each name its own inode number), both stay.
+Outcome after_old_name_changed(int directory, const char* from, const char* to, const struct stat& file,
+                               const struct stat& now)
+{
+    struct stat linked{};
+    if (fstatat(directory, to, &linked, AT_SYMLINK_NOFOLLOW) != 0)
+        return Outcome::refused;
+    if (same_file(linked, file))
+        return Outcome::renamed;
+    if (!same_file(linked, now) || !holds(directory, from, now))
+        return Outcome::refused;
+    return remove_old_name(directory, from);
+}
+
+// A link never replaces an existing name either. The old name is looked at
+// just before the link and again after it, and compared with itself: where
+// every name shows its own inode number (sshfs), the new name could never be
+// shown to hold the file. The new name is never removed once it may hold
+// the file; where the old name cannot be removed, the file keeps both.
+Outcome link_then_unlink(int directory, const char* from, const char* to)
+{
+    struct stat file{};
+    if (fstatat(directory, from, &file, AT_SYMLINK_NOFOLLOW) != 0)
+        return Outcome::refused;
+    if (linkat(directory, from, directory, to, 0) != 0)
+        return after_failed_link(directory, from, file, errno);
+    struct stat now{};
+    if (fstatat(directory, from, &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Outcome::renamed : Outcome::refused;
+    if (same_file(now, file))
+        return remove_old_name(directory, from);
+    return after_old_name_changed(directory, from, to, file, now);
+}
+
+// Where nothing else keeps an existing name: the new name must be missing
+// (a dangling symlink, or a file the caller cannot read, is an entry too,
+// and any other answer refuses), then the plain rename, as mv -n does. A
+// name made by another program between the look and the rename is
+// replaced. The rename between two links of one file does nothing and
+// answers 0, so the old name must be gone, or hold another file, after it.
+Outcome look_then_rename(int directory, const char* from, const char* to, const struct stat& file)
+{
+    struct stat taken{};
+    if (fstatat(directory, to, &taken, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+        return Outcome::refused;
+    if (renameat(directory, from, directory, to) != 0)
+        return Outcome::refused;
+    struct stat now{};
+    if (fstatat(directory, from, &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Outcome::renamed : Outcome::refused;
+    return same_file(now, file) ? Outcome::refused : Outcome::renamed;
+}
+
+// Whether a rename onto a reservation has been seen to replace it as a
+// local file system does: on a disk, where the file system is FUSE
+// (fuseblk: exfat-fuse, ntfs-3g on a device) or where renameat2 itself is
+// missing (`rename_error` ENOSYS: a kernel before 3.15, a seccomp filter).
+// Served file systems (rclone, archivemount, sshfs) replace a name each
+// their own way.
+bool reservation_safe(int directory, const Directory& parent, int rename_error)
+{
+    if (!parent.on_device)
+        return false;
+    if (rename_error == ENOSYS)
+        return true;
+    struct statfs facts{};
+    const int answer = directory == AT_FDCWD ? statfs(".", &facts) : fstatfs(directory, &facts);
+    return answer == 0 && static_cast<unsigned long>(facts.f_type) == fuse_magic;
 }
 
 // A reservation held open from its making to the end. While a descriptor
@@ -286,10 +358,10 @@ constexpr uid_t overflow_uid = 65534;
 // sticky directory only when the caller owns the file or the directory (a
 // capability need not cover owners a user namespace leaves unmapped, and
 // a caller with the overflow uid owns nothing it can tell).
-// Otherwise, and where no link can be made, the reservation, which its maker
-// may always remove. Catchable signals wait from the first name made to the
-// end, when the file has one name again.
-bool rename_without_noreplace(int directory, const char* from, const char* to)
+// Otherwise, and where no link can be made, the reservation where that is
+// safe, or else the look and the plain rename. Catchable signals wait from
+// the first name made to the end, when the file has one name again.
+bool rename_without_noreplace(int directory, const char* from, const char* to, int rename_error)
 {
     struct stat file{};
     Directory parent{};
@@ -304,11 +376,13 @@ bool rename_without_noreplace(int directory, const char* from, const char* to)
     KernelSignalSet saved{};
     if (!set_signal_mask(all, &saved))
         return false;
-    Outcome outcome = Outcome::no_link;
+    Outcome outcome = Outcome::next_method;
     if (!as_directory && link_removable)
-        outcome = link_then_unlink(directory, from, to, file);
-    if (outcome == Outcome::no_link)
+        outcome = link_then_unlink(directory, from, to);
+    if (outcome == Outcome::next_method && reservation_safe(directory, parent, rename_error))
         outcome = rename_onto_reservation(directory, from, to, as_directory) ? Outcome::renamed : Outcome::refused;
+    if (outcome == Outcome::next_method)
+        outcome = look_then_rename(directory, from, to, file);
     static_cast<void>(set_signal_mask(saved, nullptr));
     return outcome == Outcome::renamed;
 }

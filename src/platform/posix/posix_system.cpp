@@ -81,9 +81,10 @@ bool rename_no_replace(const Entry& from, const Entry& to)
     // The system call itself: musl has no wrapper. A kernel before 3.15 says ENOSYS.
     if (syscall(SYS_renameat2, directory, name_in(from), directory, name_in(to), RENAME_NOREPLACE) == 0)
         return true;
-    if (!noreplace_unsupported(errno))
+    const int error = errno;
+    if (!noreplace_unsupported(error))
         return false;
-    return rename_without_noreplace(directory, name_in(from), name_in(to));
+    return rename_without_noreplace(directory, name_in(from), name_in(to), error);
 }
 
 void write_out(const std::string_view* pieces, std::size_t count)
