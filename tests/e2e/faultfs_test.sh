@@ -1,0 +1,241 @@
+#!/bin/bash
+# SPDX-License-Identifier: MIT
+# The real binary on the test's own FUSE file system (faultfs.py), which
+# passes through to a directory and misbehaves as served file systems do: a
+# removal carried out and answered EIO, removals refused, links refused or
+# answered ENOENT, a link made and answered EIO. Mounted with allow_other,
+# once with the backing files' inode numbers (use_ino) and once with a
+# number for each name. After each run the backing directory is read, not
+# only the mount. Needs root and /dev/fuse; with MERIVAST_REQUIRE_MOUNTS set
+# a mount that cannot be made fails the test, otherwise it is skipped (77).
+. "$(dirname "$0")/lib.sh"
+
+command -v strace > /dev/null || { echo "missing strace (Debian package strace)"; exit 1; }
+command -v setpriv > /dev/null || { echo "missing setpriv (Debian package util-linux)"; exit 1; }
+python=/usr/bin/python3
+"$python" -c 'import fusepy' 2> /dev/null || { echo "missing fusepy for $python (Debian package python3-fusepy)"; exit 1; }
+faultfs=$(dirname "$(realpath "$0")")/faultfs.py
+
+fs_pids=() mounts=()
+cleanup()
+{
+    local m p
+    cd /
+    for m in "${mounts[@]}"; do fusermount -u "$m" 2> /dev/null || umount "$m" 2> /dev/null; done
+    for p in "${fs_pids[@]}"; do wait "$p" 2> /dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ "$(id -u)" -ne 0 ] || [ ! -c /dev/fuse ]; then
+    if [ -n "${MERIVAST_REQUIRE_MOUNTS:-}" ]; then echo "FAIL faultfs: needs root and /dev/fuse"; exit 1; fi
+    echo "skipped: faultfs needs root and /dev/fuse"
+    exit 77
+fi
+
+# The run as nobody needs a binary and directories that every user can reach.
+chmod 755 "$work"
+cp "$MERIVAST" "$work/merivast"
+as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+
+# mount_faultfs NUMBERS: mounts the file system over $work/NUMBERS.backing
+# at $work/NUMBERS, with use_ino for NUMBERS use_ino.
+mount_faultfs()
+{
+    local numbers=$1 option=
+    [ "$numbers" = use_ino ] && option=use_ino
+    backing=$work/$numbers.backing place=$work/$numbers control=$work/$numbers.control log=$work/$numbers.log
+    mkdir -m 755 "$backing" "$place" && : > "$control"
+    "$python" "$faultfs" "$backing" "$place" "$control" "$log" $option > "$work/$numbers.out" 2>&1 &
+    fs_pids+=($!)
+    for _ in $(seq 100); do mountpoint -q "$place" && break; sleep 0.1; done
+    mountpoint -q "$place" || { echo "FAIL faultfs ($numbers) did not mount:"; cat "$work/$numbers.out"; exit 1; }
+    mounts+=("$place")
+}
+
+# Each case runs in a fresh directory on the mount, with no fault set.
+fresh_dir()
+{
+    cd / && : > "$control" && rm -rf "$place/d" && mkdir -m 755 "$place/d" && : > "$log" && cd "$place/d"
+}
+faults() { printf '%s\n' "$@" > "$control"; }
+
+# in_backing ENTRY...: expect_files, read in the backing directory.
+in_backing()
+{
+    local here=$PWD
+    cd "$backing/d" && expect_files "$@"
+    cd "$here" || exit 1
+}
+# one_file A B: A and B are one file in the backing directory.
+one_file() { [ "$backing/d/$1" -ef "$backing/d/$2" ] || fault "$1 and $2 are not one file in the backing directory"; }
+# removals: the unlinks the file system was asked for, as "NAME ANSWER" lines.
+removals() { sed -n 's|^unlink /d/||p' "$log"; }
+no_removal_of()
+{
+    ! removals | grep -q "^${1//0315.87/$day} " || fault "$1 was removed: $(removals | tr '\n' '|')"
+}
+
+calls=$work/calls
+traced=(strace -f -qq -o "$calls" -e trace=renameat2,renameat,linkat,unlinkat,openat,mkdirat)
+# reserved: whether the run made a reservation at a dated name.
+reserved() { grep -qE "^[0-9]* *(openat\(.*\"[a-zA-Z]{4}$day\", .*O_CREAT|mkdirat\()" "$calls"; }
+
+# held_link ACTION: the tool on REPORT.TXT, with strace holding its link at
+# the call's entry; once the run waits there, ACTION runs.
+held_link()
+{
+    local action=$1 tracer
+    pin 1987-03-15
+    : > "$work/pid"
+    strace -f -qq -o /dev/null -e trace=linkat -e inject=linkat:delay_enter=1500000 \
+        sh -c 'echo $$ > "$0"; exec "$@"' "$work/pid" "${pinned[@]}" "${runner[@]}" "$MERIVAST" REPORT.TXT \
+        > "$out" 2> "$work/err" &
+    tracer=$!
+    # /proc/PID/syscall names the call (linkat is 265 on x86_64) the stopped run is in.
+    for _ in $(seq 500); do
+        pid=$(cat "$work/pid")
+        [ -n "$pid" ] && [ "$(cut -d' ' -f1 "/proc/$pid/syscall" 2> /dev/null)" = 265 ] && break
+        sleep 0.01
+    done
+    if [ "$(cut -d' ' -f1 "/proc/$pid/syscall" 2> /dev/null)" = 265 ]; then "$action"; else fault "the link was not reached"; fi
+    wait "$tracer"
+    status=$?
+}
+# An editor saves a new version over the old name, through the mount.
+save_over() { printf saved > .REPORT.new && mv -f .REPORT.new REPORT.TXT; }
+
+for numbers in use_ino per_name; do
+    mount_faultfs "$numbers"
+
+    begin "$numbers: a file, by the link"
+    make_files REPORT.TXT
+    wrapper=("${traced[@]}")
+    run_tool 1987-03-15 REPORT.TXT
+    wrapper=()
+    expect_result "REPORT.TXT renamed to REPO0315.87" 0
+    in_backing REPO0315.87=REPORT.TXT
+    grep -q 'linkat(.*= 0$' "$calls" || fault "no link"
+    end
+
+    begin "$numbers: a directory with content, by the look and a plain rename"
+    make_files photos/A.JPG photos/sub/B.JPG
+    wrapper=("${traced[@]}")
+    run_tool 1987-03-15 photos
+    wrapper=()
+    expect_result "photos renamed to phot0315.87" 0
+    in_backing "phot0315.87/A.JPG=photos/A.JPG" "phot0315.87/sub/B.JPG=photos/sub/B.JPG"
+    [ ! -e "$backing/d/photos" ] || fault "photos is still in the backing directory"
+    reserved && fault "a reservation was made"
+    end
+
+    # The old name's removal is done, then answered EIO: the kernel's cache
+    # still shows the old name, and the new one is now the file's only name.
+    begin "$numbers: the old name's removal done and answered EIO: the new name kept"
+    make_files REPORT.TXT
+    faults unlink-eio
+    run_tool 1987-03-15 REPORT.TXT
+    expect_result "REPORT.TXT not found" 1
+    in_backing REPO0315.87=REPORT.TXT
+    no_removal_of REPO0315.87
+    end
+
+    # The old name's removal refused once; when the new name's removal is
+    # asked for, another program has moved a file onto the old name.
+    begin "$numbers: the old name's removal refused, then another file moved onto it: both kept"
+    make_files REPORT.TXT OTHER
+    faults unlink-refuse-first "swap-on-unlink REPO$day OTHER REPORT.TXT"
+    run_tool 1987-03-15 REPORT.TXT
+    expect_result "REPORT.TXT not found" 1
+    in_backing REPORT.TXT=REPORT.TXT REPO0315.87=REPORT.TXT OTHER=OTHER
+    one_file REPORT.TXT "REPO$day"
+    no_removal_of REPO0315.87
+    end
+
+    begin "$numbers: every removal refused: the file keeps both names"
+    make_files REPORT.TXT
+    faults unlink-refuse
+    run_tool 1987-03-15 REPORT.TXT
+    expect_result "REPORT.TXT not found" 1
+    in_backing REPORT.TXT=REPORT.TXT REPO0315.87=REPORT.TXT
+    one_file REPORT.TXT "REPO$day"
+    [ "$(removals)" = "REPORT.TXT EPERM" ] || fault "removals: $(removals | tr '\n' '|')"
+    end
+
+    begin "$numbers: a link answered ENOENT (a file system that cannot link): renamed by the look"
+    make_files REPORT.TXT
+    faults link-enoent
+    run_tool 1987-03-15 REPORT.TXT
+    expect_result "REPORT.TXT renamed to REPO0315.87" 0
+    in_backing REPO0315.87=REPORT.TXT
+    end
+
+    begin "$numbers: a link made and answered EIO: seen by the look, both names kept"
+    make_files REPORT.TXT
+    faults link-eio
+    run_tool 1987-03-15 REPORT.TXT
+    expect_result "REPORT.TXT not found" 1
+    in_backing REPORT.TXT=REPORT.TXT REPO0315.87=REPORT.TXT
+    one_file REPORT.TXT "REPO$day"
+    [ -z "$(removals)" ] || fault "removals: $(removals | tr '\n' '|')"
+    end
+
+    # Without links and off a disk: the look, then the plain rename, also
+    # where renameat2 answers ENOSYS.
+    for answer in "" renameat2:error=ENOSYS; do
+        begin "$numbers: every link refused${answer:+, $answer}: renamed by the look and a plain rename"
+        make_files REPORT.TXT
+        faults link-refuse
+        wrapper=("${traced[@]}" ${answer:+-e "inject=$answer"})
+        run_tool 1987-03-15 REPORT.TXT
+        wrapper=()
+        expect_result "REPORT.TXT renamed to REPO0315.87" 0
+        in_backing REPO0315.87=REPORT.TXT
+        reserved && fault "a reservation was made"
+        grep -q "^rename /d/REPORT.TXT /d/REPO$day 0\$" "$log" || fault "no plain rename: $(tr '\n' '|' < "$log")"
+        end
+    done
+
+    begin "$numbers: without links, a dangling symlink at the dated name is never replaced"
+    make_files REPORT.TXT
+    ln -s nowhere "REPO$day"
+    faults link-refuse
+    run_tool 1987-03-15 REPORT.TXT
+    expect_result "REPORT.TXT not found" 1
+    in_backing REPORT.TXT=REPORT.TXT
+    [ "$(readlink "$backing/d/REPO$day")" = nowhere ] || fault "the symlink changed"
+    end
+
+    begin "$numbers: without links, a file of root's with mode 000, run by nobody: never replaced"
+    make_files REPORT.TXT REPO0315.87
+    chmod 000 "REPO$day"
+    chown nobody REPORT.TXT && chmod 777 .
+    faults link-refuse
+    wrapper=("${as_nobody[@]}")
+    MERIVAST=$work/merivast run_tool 1987-03-15 REPORT.TXT
+    wrapper=()
+    expect_result "REPORT.TXT not found" 1
+    in_backing REPORT.TXT=REPORT.TXT REPO0315.87=REPO0315.87
+    [ "$(stat -c %a:%U "$backing/d/REPO$day")" = 0:root ] || fault "the dated name's file changed"
+    end
+
+    # An editor saves over the old name between the tool's look at it and
+    # the link, which so takes the new version. Where both names show one
+    # file, the old name goes; where each name has its own number, nothing
+    # shows what the link took, and both stay.
+    begin "$numbers: a new version saved over the old name just before the link"
+    make_files REPORT.TXT
+    held_link save_over
+    if [ "$numbers" = use_ino ]; then
+        expect_result "REPORT.TXT renamed to REPO0315.87" 0
+        in_backing REPO0315.87=saved
+    else
+        expect_result "REPORT.TXT not found" 1
+        in_backing REPORT.TXT=saved REPO0315.87=saved
+        one_file REPORT.TXT "REPO$day"
+    fi
+    end
+    cd /
+done
+
+finish
