@@ -43,18 +43,34 @@ expect_files REPORT.TXT=REPORT.TXT
 [ "$(readlink "REPO$day")" = nowhere ] || fault "the symlink changed"
 end
 
-# A directory cannot be linked: an empty directory reserves its name, and the
-# rename replaces that.
-begin "a directory through the fallback is renamed onto a reservation"
-make_files PROJECT.D/A PROJECT.D/B
-inject renameat2:error=EINVAL
-run_tool 1987-03-15 PROJECT.D
-expect_result "PROJECT.D renamed to PROJ0315.87" 0
-expect_files "PROJ$day/A=PROJECT.D/A" "PROJ$day/B=PROJECT.D/B"
-[ -d "PROJ$day" ] && [ ! -e PROJECT.D ] || fault "the directory did not move"
-made_call mkdirat || fault "no reservation"
-made_call linkat && fault "a directory was linked"
-end
+# A directory cannot be linked. Where renameat2 itself is missing (ENOSYS)
+# on a disk, an empty directory reserves its name and the rename replaces
+# that; elsewhere the dated name is looked at, then renamed to.
+# renameat2's answer | what the method makes
+fallback_cases=("ENOSYS|reservation" "EINVAL|look")
+# method_check METHOD: the run took METHOD after any link.
+method_check()
+{
+    if [ "$1" = reservation ]; then
+        reserved || fault "no reservation"
+    else
+        reserved && fault "a reservation was made"
+        made_call renameat || fault "no plain rename"
+    fi
+}
+for row in "${fallback_cases[@]}"; do
+    IFS='|' read -r answer method <<< "$row"
+    begin "a directory through the fallback after renameat2 $answer: renamed by the $method"
+    make_files PROJECT.D/A PROJECT.D/B
+    inject "renameat2:error=$answer"
+    run_tool 1987-03-15 PROJECT.D
+    expect_result "PROJECT.D renamed to PROJ0315.87" 0
+    expect_files "PROJ$day/A=PROJECT.D/A" "PROJ$day/B=PROJECT.D/B"
+    [ -d "PROJ$day" ] && [ ! -e PROJECT.D ] || fault "the directory did not move"
+    method_check "$method"
+    made_call linkat && fault "a directory was linked"
+    end
+done
 
 # refused DESCRIPTION CALL INJECTION...: the rename is refused, the file
 # keeps its name, and CALL, which must not follow, is never made, nor is a
@@ -73,53 +89,40 @@ refused()
     end
 }
 
-# Where no link can be made for another reason than a taken name or a
-# missing file, the reservation does the job.
-for errno in EPERM EMLINK EOPNOTSUPP EXDEV EACCES; do
-    begin "link refused with $errno: renamed onto a reservation"
+# Where no link can be made for another reason than a taken name, the next
+# method does the job: ENOENT while the old name still holds the file is a
+# file system that cannot link.
+for row in "${fallback_cases[@]}"; do
+    IFS='|' read -r answer method <<< "$row"
+    for errno in EPERM EMLINK EOPNOTSUPP EXDEV EACCES EIO ENOENT; do
+        begin "link refused with $errno after renameat2 $answer: renamed by the $method"
+        make_files REPORT.TXT
+        inject "renameat2:error=$answer" "linkat:error=$errno"
+        run_tool 1987-03-15 REPORT.TXT
+        expect_result "REPORT.TXT renamed to REPO0315.87" 0
+        expect_files REPO0315.87=REPORT.TXT
+        method_check "$method"
+        [ "$(stat -c %h "REPO$day")" = 1 ] || fault "link count $(stat -c %h "REPO$day")"
+        end
+    done
+done
+refused "link refused with EEXIST: no other method" unlinkat renameat2:error=EINVAL "linkat:error=EEXIST"
+
+# The old name's removal fails: it may have been done all the same (a server
+# that times out after the work), so the new name is never removed, and the
+# file keeps both names where the removal was not done.
+for errno in EACCES EPERM EBUSY EIO EROFS; do
+    begin "the old name's removal failing with $errno: both names kept, refused"
     make_files REPORT.TXT
-    inject renameat2:error=EINVAL "linkat:error=$errno"
+    inject renameat2:error=EINVAL "unlinkat:error=$errno"
     run_tool 1987-03-15 REPORT.TXT
-    expect_result "REPORT.TXT renamed to REPO0315.87" 0
-    expect_files REPO0315.87=REPORT.TXT
-    reserved || fault "no reservation"
-    [ "$(stat -c %h "REPO$day")" = 1 ] || fault "link count $(stat -c %h "REPO$day")"
+    expect_result "REPORT.TXT not found" 1
+    expect_files REPORT.TXT=REPORT.TXT REPO0315.87=REPORT.TXT
+    [ REPORT.TXT -ef "REPO$day" ] || fault "two different files"
+    [ "$(grep -c '^[0-9]* *unlinkat(' "$calls")" = 1 ] || fault "not one removal"
+    grep -qF "unlinkat(AT_FDCWD, \"REPO$day\"" "$calls" && fault "the new name was removed"
     end
 done
-for errno in EEXIST ENOENT; do
-    refused "link refused with $errno: no reservation" unlinkat renameat2:error=EINVAL "linkat:error=$errno"
-done
-
-begin "unlink failing after the link is rolled back"
-make_files REPORT.TXT
-inject renameat2:error=EINVAL unlinkat:error=EACCES:when=1
-run_tool 1987-03-15 REPORT.TXT
-expect_result "REPORT.TXT not found" 1
-expect_files REPORT.TXT=REPORT.TXT
-grep -qF "unlinkat(AT_FDCWD, \"REPO$day\"" "$calls" || fault "the new link was not removed"
-end
-
-# When the old name and then the new one cannot be removed, removing the old
-# one is tried again; only if that fails too does the file keep both names.
-# unlinkat:when=N counts the removals: old, new, old.
-begin "the rollback failing too: the old name goes on the second try"
-make_files REPORT.TXT
-inject renameat2:error=EINVAL unlinkat:error=EACCES:when=1..2
-run_tool 1987-03-15 REPORT.TXT
-expect_result "REPORT.TXT renamed to REPO0315.87" 0
-expect_files REPO0315.87=REPORT.TXT
-[ "$(stat -c %h "REPO$day")" = 1 ] || fault "link count $(stat -c %h "REPO$day")"
-end
-
-begin "every removal failing leaves both names, reported as refused"
-make_files REPORT.TXT
-inject renameat2:error=EINVAL unlinkat:error=EACCES:when=1..3
-run_tool 1987-03-15 REPORT.TXT
-expect_result "REPORT.TXT not found" 1
-expect_files REPORT.TXT=REPORT.TXT REPO0315.87=REPORT.TXT
-[ "$(grep -c '^[0-9]* *unlinkat(' "$calls")" = 3 ] || fault "not three removals"
-[ REPORT.TXT -ef "REPO$day" ] || fault "two different files"
-end
 
 for errno in EACCES EXDEV EROFS EEXIST; do
     refused "renameat2 $errno is a refusal, with no fallback" linkat "renameat2:error=$errno"
@@ -158,15 +161,18 @@ sticky_cases=(
   "root as 65534 in a user namespace|1000|root|reservation|renamed"
   "root unmapped in a user namespace|1000|1001|reservation|refused"
 )
+for answer_row in "${fallback_cases[@]}"; do
+IFS='|' read -r answer other_method <<< "$answer_row"
 for row in "${sticky_cases[@]}"; do
     IFS='|' read -r user dir_owner file_owner method outcome <<< "$row"
-    begin "sticky directory of $dir_owner, file of $file_owner, run by $user: $method, $outcome"
+    [ "$method" = link ] || method=$other_method
+    begin "sticky directory of $dir_owner, file of $file_owner, run by $user, renameat2 $answer: $method, $outcome"
     chown "$dir_owner" . && chmod 1777 .
     make_files REPORT.TXT
     chown "$file_owner" REPORT.TXT && chmod 666 REPORT.TXT
     # The user is set before libfaketime starts, which shares memory with
     # the programs it starts.
-    inject renameat2:error=EINVAL
+    inject "renameat2:error=$answer"
     case $user in
         nobody) wrapper+=("${as_nobody[@]}") ;;
         1000) wrapper+=("${as_1000[@]}") ;;
@@ -190,10 +196,11 @@ for row in "${sticky_cases[@]}"; do
         made_call linkat || fault "no link"
     else
         made_call linkat && fault "linkat was called"
-        reserved || fault "no reservation"
+        method_check "$method"
     fi
     [ "$(stat -c %h "$name")" = 1 ] || fault "link count $(stat -c %h "$name")"
     end
+done
 done
 chown root . && chmod 755 .
 
@@ -230,14 +237,14 @@ fi
 # or mkdirat, or an injection such as renameat:error=EACCES). Once the dated
 # name $new appears, ACTION runs, with the tool's pid in $pid, as another
 # process would act meanwhile; $status is the run's.
-file=REPORT.TXT new=REPO$day
+file=REPORT.TXT new=REPO$day answer=EINVAL
 while_held()
 {
     local call=$1 action=$2 spec args=(); shift 2
     for spec in "$@"; do args+=(-e "inject=$spec"); done
     pin 1987-03-15
     strace -f -qq -o "$calls" -e trace="$traced" -P REPORT.TXT -P "REPO$day" -P PROJECT.D -P "PROJ$day" \
-        -e inject=renameat2:error=EINVAL -e "inject=$call:delay_exit=3000000:when=1" "${args[@]}" \
+        -e "inject=renameat2:error=$answer" -e "inject=$call:delay_exit=3000000:when=1" "${args[@]}" \
         sh -c 'echo $$ > "$0"; exec "$@"' "$work/pid" \
         "${pinned[@]}" "$MERIVAST" "$file" \
         > "$out" 2> "$work/err" &
@@ -248,15 +255,17 @@ while_held()
     status=$?
 }
 during_link() { make_files REPORT.TXT; while_held linkat "$@"; }
-# The link cannot be made (as on FAT), so the name is reserved.
-during_reservation() { make_files REPORT.TXT; while_held openat "$@" linkat:error=EPERM; }
+# The link cannot be made (as on FAT): on a disk without renameat2 the name
+# is reserved, elsewhere it is looked at and renamed to.
+during_reservation() { make_files REPORT.TXT; answer=ENOSYS; while_held openat "$@" linkat:error=EPERM; answer=EINVAL; }
 during_directory_reservation()
 {
     make_files PROJECT.D/A
-    file=PROJECT.D new=PROJ$day
+    file=PROJECT.D new=PROJ$day answer=ENOSYS
     while_held mkdirat "$@"
-    file=REPORT.TXT new=REPO$day
+    file=REPORT.TXT new=REPO$day answer=EINVAL
 }
+during_look() { make_files REPORT.TXT; while_held renameat "$@" linkat:error=EPERM; }
 
 # A signal while the link or the reservation is held waits until the file
 # has one name again, then has its effect: where it ends a program run the
@@ -268,6 +277,7 @@ during_directory_reservation()
 signal_cases=(
   "15|link|REPORT.TXT" "32|link|REPORT.TXT" "33|link|REPORT.TXT" "34|link|REPORT.TXT" "64|link|REPORT.TXT"
   "15|reservation|REPORT.TXT" "64|reservation|REPORT.TXT" "15|directory_reservation|PROJECT.D"
+  "15|look|REPORT.TXT"
 )
 for row in "${signal_cases[@]}"; do
     IFS='|' read -r signal method name <<< "$row"
@@ -310,9 +320,56 @@ expect_result "REPORT.TXT renamed to REPO0315.87" 0
 expect_files REPO0315.87=REPORT.TXT
 end
 
-# The old name cannot be removed and the new one is gone when the rollback
-# tries it: the old name is then the file's only one, and it stays.
-begin "no second try after the new name is gone"
+# entering CALL NUMBER ACTION [INJECTION...]: the fallback on REPORT.TXT,
+# with strace holding its first CALL at the call's entry; once the run waits
+# there (/proc/PID/syscall shows NUMBER, the call's on x86_64), ACTION runs.
+entering()
+{
+    local call=$1 number=$2 action=$3 spec args=() tracer; shift 3
+    for spec in "$@"; do args+=(-e "inject=$spec"); done
+    pin 1987-03-15
+    : > "$work/pid"
+    strace -f -qq -o "$calls" -e trace="$traced" -P REPORT.TXT -P "REPO$day" \
+        -e inject=renameat2:error=EINVAL -e "inject=$call:delay_enter=1500000:when=1" "${args[@]}" \
+        sh -c 'echo $$ > "$0"; exec "$@"' "$work/pid" "${pinned[@]}" "$MERIVAST" REPORT.TXT \
+        > "$out" 2> "$work/err" &
+    tracer=$!
+    for _ in $(seq 500); do
+        pid=$(cat "$work/pid")
+        [ -n "$pid" ] && [ "$(cut -d' ' -f1 "/proc/$pid/syscall" 2> /dev/null)" = "$number" ] && break
+        sleep 0.01
+    done
+    if [ "$(cut -d' ' -f1 "/proc/$pid/syscall" 2> /dev/null)" = "$number" ]; then "$action"; else fault "$call was not reached"; fi
+    wait "$tracer"
+    status=$?
+}
+
+# An editor saves a new version over the old name after the tool looked at
+# it and before the link, which so takes the new version: both names show
+# one file, and the old one goes.
+begin "a new version saved over the old name just before the link: renamed, one name"
+save_over() { printf saved > .REPORT.new && mv -f .REPORT.new REPORT.TXT; }
+make_files REPORT.TXT
+entering linkat 265 save_over
+expect_result "REPORT.TXT renamed to REPO0315.87" 0
+expect_files REPO0315.87=saved
+end
+
+# Without links: between the look at the dated name and the rename, another
+# program makes it a second link of the file. The rename between two links
+# of one file does nothing and answers 0; the old name still holds the file.
+begin "the dated name made a link of the file just before the plain rename: refused, both kept"
+link_new() { ln REPORT.TXT "REPO$day"; }
+make_files REPORT.TXT
+entering renameat 264 link_new linkat:error=EPERM
+expect_result "REPORT.TXT not found" 1
+expect_files REPORT.TXT=REPORT.TXT REPO0315.87=REPORT.TXT
+made_call renameat || fault "no plain rename"
+end
+
+# The old name cannot be removed, and another program removed the new one
+# meanwhile: the old name is the file's only one, and it stays.
+begin "the old name's removal refused after the new name was removed: the old one stays"
 remove_new() { rm "REPO$day"; }
 during_link remove_new unlinkat:error=EPERM:when=1
 expect_result "REPORT.TXT not found" 1
@@ -321,8 +378,8 @@ expect_files REPORT.TXT=REPORT.TXT
 end
 
 # The old name cannot be removed, and meanwhile another file was moved onto
-# the new one: the undoing leaves that file alone, the file keeps its old name.
-begin "another file moved onto the new name before the undoing"
+# the new one: that file is left alone, the file keeps its old name.
+begin "another file moved onto the new name, the old name's removal refused"
 replace_new() { printf other > other && mv -f other "REPO$day"; }
 during_link replace_new unlink,unlinkat:error=EPERM:when=1
 expect_result "REPORT.TXT not found" 1
@@ -363,7 +420,7 @@ end
 for name in REPORT.TXT PROJECT.D; do
     begin "the rename onto the reservation of $name fails: the reservation goes"
     if [ "$name" = PROJECT.D ]; then make_files PROJECT.D/A; else make_files REPORT.TXT; fi
-    inject renameat2:error=EINVAL linkat:error=EPERM renameat:error=EACCES
+    inject renameat2:error=ENOSYS linkat:error=EPERM renameat:error=EACCES
     run_tool 1987-03-15 "$name"
     expect_result "$name not found" 1
     if [ "$name" = PROJECT.D ]; then expect_files PROJECT.D/A=PROJECT.D/A; else expect_files REPORT.TXT=REPORT.TXT; fi
@@ -374,7 +431,7 @@ done
 
 begin "the reservation's own removal refused: it stays, an empty file of mode 0600"
 make_files REPORT.TXT
-inject renameat2:error=EINVAL linkat:error=EPERM renameat:error=EACCES unlinkat:error=EPERM
+inject renameat2:error=ENOSYS linkat:error=EPERM renameat:error=EACCES unlinkat:error=EPERM
 run_tool 1987-03-15 REPORT.TXT
 expect_result "REPORT.TXT not found" 1
 expect_files REPORT.TXT=REPORT.TXT REPO0315.87=
@@ -384,7 +441,9 @@ end
 begin "the rename onto the reservation fails after it was replaced: left alone"
 replace_reservation() { printf other > other && mv -f other "REPO$day"; }
 make_files REPORT.TXT
+answer=ENOSYS
 while_held renameat:error=EACCES replace_reservation linkat:error=EPERM
+answer=EINVAL
 expect_result "REPORT.TXT not found" 1
 expect_files REPORT.TXT=REPORT.TXT REPO0315.87=other
 end
