@@ -17,11 +17,14 @@ zone_paths="-P /usr/share/zoneinfo/$tz -P $zone"
 
 # The runs name the file as ./NAME, so that the directory is opened and every
 # call is made in it. Every run is in a sticky directory of another user: the
-# fallback then makes all of its checks. Three routes through the fallback
-# (renameat2 answering EINVAL): the link, for a file of the caller's; the
-# reservation, for a file of that other user's; the reservation of a
-# directory, which holds a file.
+# fallback then makes all of its checks. Four routes through the fallback:
+# the link, for a file of the caller's (renameat2 answering EINVAL); the
+# look and the plain rename, for a file of that other user's (EINVAL); the
+# reservation, for such a file, and the reservation of a directory, which
+# holds a file, where renameat2 itself is missing (ENOSYS) on this disk.
 route=
+# answer: what renameat2 answers on the route.
+answer() { case $route in reservation | directory) echo ENOSYS ;; *) echo EINVAL ;; esac; }
 names()
 {
     case $route in
@@ -48,7 +51,7 @@ reference()
     local key=$1 spec args=(); shift
     [ -s "$work/trace.$key" ] && return
     for spec in "$@"; do args+=(-e "inject=$spec"); done
-    [ "$route" = plain ] || args+=(-e inject=renameat2:error=EINVAL)
+    [ "$route" = plain ] || args+=(-e "inject=renameat2:error=$(answer)")
     fresh_dir && setup success
     wrapper=(strace -f -qq -o "$work/trace.$key" "${filter[@]}" "${args[@]}")
     run_tool 1987-03-15 "./$old"
@@ -81,7 +84,7 @@ create_errnos="EEXIST EACCES EPERM ENOSPC EDQUOT EIO EROFS EMFILE ENFILE ENOMEM 
 # Which call of each kind is the tool's own: the C library, libfaketime and a
 # sanitizer runtime make some of the same. The zone's calls are those the C
 # library makes on the zone file (glibc and musl differ).
-for route in plain link reservation directory; do
+for route in plain link look reservation directory; do
     reference "$route"
     [ -e "$work/d/$new" ] || { echo "the $route route did not rename"; exit 1; }
 done
@@ -109,8 +112,8 @@ done
 [ ${#zone_rows[@]} -gt 0 ] || { echo "the tool does not read $zone"; exit 1; }
 
 # call name | route | injections first | the call | errnos (ERR stands for
-# each) | what a failure may leave beyond the usual outcomes: both (names) or
-# reservation. The call is found in the route's trace made with those
+# each) | what a failure may leave beyond the usual outcomes: both (names),
+# reservation, or moved (the file renamed, the run reporting a failure). The call is found in the route's trace made with those
 # injections, as a chain of regexes (A >> B: the first line matching B after
 # the first matching A), or given as strace's arguments (starting with -e).
 # The first rows take no fallback (route plain).
@@ -132,16 +135,21 @@ matrix=(
   "flags close|link|statx:error=ENOSYS|FS_IOC_GETFLAGS >> close\(|EIO EINTR|"
   "signals held|link||renameat2\( >> rt_sigprocmask\(SIG_SETMASK, ~|EFAULT EINVAL|"
   "signals let go|link||renameat2\( >> rt_sigprocmask\(SIG_SETMASK, ~ >> rt_sigprocmask\(|EFAULT EINVAL|"
+  # The look at the old name just before the link, to compare it with after.
+  "before-link stat|link||renameat2\( >> \"OLD\", \{ >> \"OLD\", \{|$stat_errnos|"
   "link|link||linkat\(|EEXIST ENOENT EPERM EXDEV EMLINK ENOSPC EDQUOT EIO EACCES EROFS EINTR ENOMEM ENAMETOOLONG ELOOP EOPNOTSUPP|"
-  # The look at the old name after the link, which tells whether it is still the file's.
-  "after-link stat|link||linkat\( >> \"OLD\", \{|$stat_errnos|"
-  "old name unlink|link||linkat\( >> unlinkat\(|$unlink_errnos|"
-  # The old name cannot be removed: the new one goes while it still holds
-  # the file (a look that fails leaves both names), and the old one on a
-  # second try. ENOENT at the new name says it is gone, so the old one stays:
-  # faults_test.sh makes that happen.
-  "undo stat|link|unlinkat:error=EACCES:when=1|linkat\( >> unlinkat\( >> \"NEW\", \{|$stat_errnos|both"
-  "undo unlink|link||-P OLD -P NEW -e trace=unlinkat -e inject=renameat2:error=EINVAL -e inject=unlinkat:error=ERR:when=1..2|$unlink_errnos|"
+  # The look at the old name after the link, which tells whether it is
+  # still the file's. ENOENT there says the old name is gone: faults_test.sh
+  # makes that happen. Where it cannot be told or removed, both names stay.
+  "after-link stat|link||linkat\( >> \"OLD\", \{|${stat_errnos/ENOENT /}|both"
+  "old name unlink|link||linkat\( >> unlinkat\(|$unlink_errnos|both"
+  # Off a disk's FUSE, where a link cannot be made: the file system's type,
+  # the look at the dated name (only ENOENT lets the rename go on), the
+  # plain rename, and the look that shows the old name gone.
+  "file system type|look||statfs\(|EIO ENOMEM ENOSYS EACCES EINTR|"
+  "dated-name look|look||renameat2\( >> \"NEW\", 0x|$stat_errnos|"
+  "look rename|look||renameat\(|$rename_errnos EISDIR ENOTEMPTY|"
+  "gone check|look||renameat\( >> \"OLD\", 0x|$stat_errnos|moved"
   "reserve file|reservation||\"NEW\", O_WRONLY.O_CREAT.O_EXCL|$create_errnos|"
   # Without its identity the reservation cannot be told from another file.
   "reservation fstat|reservation||\"NEW\", O_WRONLY.O_CREAT.O_EXCL >> fstat[a-z]*\([0-9]+, (\"\", )?\{|EIO ENOMEM EOVERFLOW|reservation"
@@ -212,6 +220,9 @@ check_run()
     elif [ "$keep" = both ] && [ -e "$new" ]; then
         expect_files "$(move "$old")" "$(move "$new")"
         [ "$old" -ef "$new" ] || fault "two different files"
+    elif [ "$keep" = moved ] && [ ! -e "$old" ]; then
+        expect_files "$(move "$new")"
+        [ "$route" = directory ] && dirs=$new
     elif [ "$keep" = reservation ] && [ -e "$new" ]; then
         if [ "$route" = directory ]; then
             expect_files "$(move "$old")"
@@ -250,7 +261,7 @@ for row in "${matrix[@]}"; do
     key=$route${pre:+.${pre//[^a-zA-Z0-9]/_}}
     more=()
     [ -z "$pre" ] || more+=(-e "inject=$pre")
-    [ "$route" = plain ] || [[ "$where" == *renameat2:error* ]] || more+=(-e inject=renameat2:error=EINVAL)
+    [ "$route" = plain ] || [[ "$where" == *renameat2:error* ]] || more+=(-e "inject=renameat2:error=$(answer)")
     where=${where//OLD/$old} where=${where//NEW/$new}
     if [[ "$where" == -* ]]; then
         read -ra strace_args <<< "$where"
