@@ -1,13 +1,21 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# The real binary on real FUSE file systems, none of which takes
-# RENAME_NOREPLACE: exFAT (exfat-fuse, on a loop device), NTFS (ntfs-3g),
-# bindfs over the test's own directory and a zip archive (fuse-zip). On each:
-# a file, a directory with content, a taken name, a missing file, another
-# program acting on the reservation, and two runs at once whose files or
-# directories share one dated name. Needs root, /dev/fuse and
-# loop devices; with MERIVAST_REQUIRE_MOUNTS set a mount that cannot be made
-# fails the test, otherwise it is skipped (status 77), saying why.
+# The real binary on real FUSE mounts, none of which takes RENAME_NOREPLACE:
+# exFAT (exfat-fuse, on a loop device), NTFS (ntfs-3g on an image file and on
+# a loop device), FAT (fusefat), bindfs over the test's own directory, a zip
+# archive (fuse-zip), a tar archive (archivemount), rclone mounts of a local
+# directory (VFS cache off, and caching writes) and of an SFTP server, and
+# sshfs, both served by an sshd of the test's own on 127.0.0.1. On each: a
+# file, a directory with content, a taken name, a missing file, a dangling
+# symlink at the dated name, a series of files and of directories renamed one
+# after another; where a reservation is made, another program acting on it;
+# where links or reservations close the window, two runs at once whose files
+# or directories share one dated name. Each case keeps its own directory, and
+# after the last one the storage behind the mount (the image, the archive,
+# the served directory), read once the file system's daemon has ended, must
+# hold exactly what the mount showed. Needs root, /dev/fuse and loop devices;
+# with MERIVAST_REQUIRE_MOUNTS set a mount that cannot be made fails the
+# test, otherwise it is skipped (status 77), saying why.
 . "$(dirname "$0")/lib.sh"
 
 required=${MERIVAST_REQUIRE_MOUNTS:-}
@@ -25,12 +33,14 @@ cannot()
 }
 
 command -v strace > /dev/null || { echo "missing strace (Debian package strace)"; exit 1; }
-mounts=() loops=()
+mounts=() loops=() sshd=
+declare -A daemon_of=()
 cleanup()
 {
     local m l
     cd /
-    for m in "${mounts[@]}"; do umount "$m" 2> /dev/null || fusermount -u "$m" 2> /dev/null; done
+    for m in "${mounts[@]}"; do unmount "$m"; done
+    [ -z "$sshd" ] || { kill "$sshd"; wait "$sshd"; } 2> /dev/null
     # The file system's daemon may hold the loop device a moment longer.
     for l in "${loops[@]}"; do
         for _ in $(seq 50); do losetup -d "$l" 2> /dev/null && break; sleep 0.1; done
@@ -39,9 +49,79 @@ cleanup()
 }
 trap cleanup EXIT
 
-# Each case runs in a fresh directory on the file system under test.
-place=
-fresh_dir() { cd / && rm -rf "$place/d" && mkdir "$place/d" && cd "$place/d"; }
+# serve MOUNTPOINT COMMAND...: starts the file system's daemon, which stays
+# in the foreground, and waits until it has mounted.
+serve()
+{
+    local mountpoint=$1 pid
+    "${@:2}" > "$mountpoint.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 300); do
+        if mountpoint -q "$mountpoint"; then
+            daemon_of[$mountpoint]=$pid
+            return 0
+        fi
+        kill -0 "$pid" 2> /dev/null || break
+        sleep 0.1
+    done
+    kill "$pid" 2> /dev/null
+    wait "$pid"
+    sed 's/^/  /' "$mountpoint.log" | tail -5
+    return 1
+}
+
+# unmount MOUNTPOINT: and waits for its daemon to end, after which archives
+# are written, uploads done and images closed.
+unmount()
+{
+    local pid=${daemon_of[$1]:-}
+    mountpoint -q "$1" && { fusermount -u "$1" 2> /dev/null || umount "$1"; }
+    [ -n "$pid" ] || return 0
+    for _ in $(seq 600); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+    wait "$pid" 2> /dev/null
+    unset "daemon_of[$1]"
+}
+
+# Each case runs in a directory of its own on the file system under test,
+# kept to the end: what the mount shows there when the case ends is noted,
+# and the storage must hold the same once the daemon has ended.
+place= cases=0 case_dir=
+fresh_dir()
+{
+    cases=$((cases + 1)) case_dir=c$cases
+    printf '%s %s\n' "$case_dir" "$case_name" >> "$work/case-names"
+    cd / && mkdir "$place/$case_dir" && cd "$place/$case_dir"
+}
+eval "lib_$(declare -f end)"
+end()
+{
+    lib_end
+    listing "$place" "$case_dir" >> "$work/expected"
+}
+
+# listing ROOT [TOP]: each entry below ROOT, or TOP and each entry below it,
+# one a line and sorted: its type, its path and a file's content.
+listing()
+{
+    local type path
+    (cd "$1" && find "${2:-.}" -mindepth "$([ -n "${2:-}" ] && echo 0 || echo 1)" -printf '%y %p\n') |
+        sed 's|^\(.\) \./|\1 |' | LC_ALL=C sort | while read -r type path; do
+        if [ "$type" = f ]; then printf 'f %s: %s\n' "$path" "$(cat -- "$1/$path" 2>&1)"
+        else printf '%s %s\n' "$type" "$path"
+        fi
+    done
+}
+
+# The files a case makes are stored before the run where the file system
+# needs that (archivemount writes renames of entries made since the mount
+# under their old names): make_files, then settle_KIND if there is one.
+eval "lib_$(declare -f make_files)"
+make_files()
+{
+    lib_make_files "$@"
+    declare -F "settle_$kind" > /dev/null || return 0
+    cd / && "settle_$kind" && cd "$place/$case_dir" || fault "the mount could not be made again"
+}
 
 # A loop device for IMAGE, in $loop. A container's /dev may lack the node
 # of the device the kernel hands out: it is made then.
@@ -55,43 +135,179 @@ attach_loop()
     loops+=("$loop")
 }
 
+# An sshd of the test's own on 127.0.0.1, on a free port, which lets root in
+# with a key of the test's own; ssh's options for it in $work/ssh/config.
+start_sshd()
+{
+    local dir=$work/ssh port
+    [ -z "$sshd" ] || return 0
+    mkdir "$dir" && ssh-keygen -q -t ed25519 -N '' -f "$dir/host" && ssh-keygen -q -t ed25519 -N '' -f "$dir/user" &&
+        cp "$dir/user.pub" "$dir/authorized_keys" || return 1
+    # Debian's service makes this directory, which sshd insists on.
+    mkdir -p -m 0755 /run/sshd || return 1
+    for _ in $(seq 20); do
+        port=$((20000 + RANDOM % 30000))
+        printf '%s\n' "ListenAddress 127.0.0.1" "Port $port" "HostKey $dir/host" \
+            "AuthorizedKeysFile $dir/authorized_keys" "PermitRootLogin prohibit-password" \
+            "PasswordAuthentication no" "KbdInteractiveAuthentication no" "UsePAM no" \
+            "StrictModes no" "PidFile none" "Subsystem sftp internal-sftp" > "$dir/sshd_config"
+        "$(command -v sshd)" -D -e -f "$dir/sshd_config" > "$dir/sshd.log" 2>&1 &
+        sshd=$!
+        for _ in $(seq 100); do
+            grep -q 'Server listening' "$dir/sshd.log" && break
+            kill -0 "$sshd" 2> /dev/null || break
+            sleep 0.05
+        done
+        if grep -q 'Server listening' "$dir/sshd.log"; then
+            ssh_port=$port
+            printf '[127.0.0.1]:%s %s\n' "$port" "$(cut -d' ' -f1,2 "$dir/host.pub")" > "$dir/known_hosts"
+            printf '%s\n' "Host merivast-test" "HostName 127.0.0.1" "Port $port" "User root" \
+                "IdentityFile $dir/user" "IdentitiesOnly yes" "UserKnownHostsFile $dir/known_hosts" \
+                "StrictHostKeyChecking yes" "BatchMode yes" > "$dir/config"
+            return 0
+        fi
+        wait "$sshd" 2> /dev/null
+        sshd=
+    done
+    sed 's/^/  /' "$dir/sshd.log" | tail -5
+    return 1
+}
+
 # mount_KIND MOUNTPOINT: mounts a fresh file system of that kind there.
+# storage_KIND DIRECTORY: once it is unmounted, makes what its storage holds
+# readable in DIRECTORY (extracted, mounted again read-only, or served).
 mount_exfat()
 {
     truncate -s 64M "$work/exfat.img" && mkfs.exfat "$work/exfat.img" > /dev/null 2>&1 || return 1
-    attach_loop "$work/exfat.img" || return 1
-    mount.exfat-fuse "$loop" "$1" > /dev/null 2>&1
+    attach_loop "$work/exfat.img" && exfat_loop=$loop || return 1
+    serve "$1" mount.exfat-fuse -d "$loop" "$1"
 }
+storage_exfat() { mkdir "$1" && serve "$1" mount.exfat-fuse -d -o ro "$exfat_loop" "$1" && mounts+=("$1"); }
 mount_ntfs()
 {
     truncate -s 64M "$work/ntfs.img" && mkntfs -F -Q "$work/ntfs.img" > /dev/null 2>&1 || return 1
-    ntfs-3g "$work/ntfs.img" "$1" > /dev/null 2>&1
+    serve "$1" ntfs-3g -o no_detach "$work/ntfs.img" "$1"
 }
-mount_bindfs() { mkdir "$work/bindfs.src" && bindfs "$work/bindfs.src" "$1" > /dev/null 2>&1; }
-mount_zip() { fuse-zip "$work/archive.zip" "$1" > /dev/null 2>&1; }
+storage_ntfs() { mkdir "$1" && serve "$1" ntfs-3g -o no_detach,ro "$work/ntfs.img" "$1" && mounts+=("$1"); }
+# On a block device the mount is a fuseblk one, the directory's device the loop's.
+mount_ntfs-device()
+{
+    truncate -s 64M "$work/ntfs-device.img" && mkntfs -F -Q "$work/ntfs-device.img" > /dev/null 2>&1 || return 1
+    attach_loop "$work/ntfs-device.img" && ntfs_loop=$loop || return 1
+    serve "$1" ntfs-3g -o no_detach "$loop" "$1"
+}
+storage_ntfs-device() { mkdir "$1" && serve "$1" ntfs-3g -o no_detach,ro "$ntfs_loop" "$1" && mounts+=("$1"); }
+mount_fat()
+{
+    truncate -s 32M "$work/fat.img" && mkfs.fat "$work/fat.img" > /dev/null || return 1
+    serve "$1" fusefat -f -o rw+ "$work/fat.img" "$1"
+}
+storage_fat() { mkdir "$1" && MTOOLS_SKIP_CHECK=1 mcopy -s -n -i "$work/fat.img" '::*' "$1/" 2> /dev/null || [ -z "$(ls -A "$1")" ]; }
+mount_bindfs() { mkdir "$work/bindfs.src" && serve "$1" bindfs -f "$work/bindfs.src" "$1"; }
+storage_bindfs() { ln -s "$work/bindfs.src" "$1"; }
+mount_zip() { serve "$1" fuse-zip -f "$work/archive.zip" "$1"; }
+storage_zip() { mkdir "$1" && { [ ! -e "$work/archive.zip" ] || unzip -q "$work/archive.zip" -d "$1"; }; }
+mount_archive() { tar -cf "$work/archive.tar" -T /dev/null && serve "$1" archivemount -f -o nobackup "$work/archive.tar" "$1"; }
+storage_archive() { mkdir "$1" && tar -xf "$work/archive.tar" -C "$1"; }
+settle_archive() { unmount "$place" && serve "$place" archivemount -f -o nobackup "$work/archive.tar" "$place"; }
+# rclone reads no configuration of the user's, and caches under the test's own directory.
+rclone_mount()
+{
+    : > "$work/rclone.conf"
+    serve "$1" rclone mount "$2" "$1" --config "$work/rclone.conf" --cache-dir "$work/rclone-cache" "${@:3}"
+}
+mount_rclone-off() { mkdir "$work/rclone-off.src" && rclone_mount "$1" ":local:$work/rclone-off.src" --vfs-cache-mode off; }
+storage_rclone-off() { ln -s "$work/rclone-off.src" "$1"; }
+mount_rclone-writes()
+{
+    mkdir "$work/rclone-writes.src" &&
+        rclone_mount "$1" ":local:$work/rclone-writes.src" --vfs-cache-mode writes --vfs-write-back 0s
+}
+storage_rclone-writes() { ln -s "$work/rclone-writes.src" "$1"; }
+mount_rclone-sftp()
+{
+    start_sshd && mkdir "$work/rclone-sftp.src" || return 1
+    rclone_mount "$1" ":sftp,host=127.0.0.1,port=$ssh_port,user=root:$work/rclone-sftp.src" \
+        --sftp-key-file "$work/ssh/user" --sftp-known-hosts-file "$work/ssh/known_hosts" --vfs-cache-mode off
+}
+storage_rclone-sftp() { ln -s "$work/rclone-sftp.src" "$1"; }
+mount_sshfs()
+{
+    start_sshd && mkdir "$work/sshfs.src" || return 1
+    serve "$1" sshfs -f -F "$work/ssh/config" "merivast-test:$work/sshfs.src" "$1"
+}
+storage_sshfs() { ln -s "$work/sshfs.src" "$1"; }
 
-# kind | what it needs (a command each) | Debian packages
+# kind | what it needs (a command each) | Debian packages | what its rename of
+# a directory with content does | whether two runs at once share a dated name
 kinds=(
-  "exfat|mkfs.exfat mount.exfat-fuse losetup|exfatprogs exfat-fuse"
-  "ntfs|mkntfs ntfs-3g|ntfs-3g"
-  "bindfs|bindfs|bindfs"
-  "zip|fuse-zip|fuse-zip"
+  "exfat|mkfs.exfat mount.exfat-fuse losetup|exfatprogs exfat-fuse|renames|races"
+  "ntfs|mkntfs ntfs-3g|ntfs-3g|renames|races"
+  "ntfs-device|mkntfs ntfs-3g losetup|ntfs-3g|renames|races"
+  "fat|mkfs.fat fusefat mcopy|dosfstools fusefat mtools|loses its content|races"
+  "bindfs|bindfs|bindfs|renames|races"
+  "zip|fuse-zip unzip|fuse-zip unzip|renames|races"
+  "archive|archivemount tar|archivemount tar|renames|"
+  "rclone-off|rclone|rclone|renames|"
+  "rclone-writes|rclone|rclone|renames|"
+  "rclone-sftp|rclone sshd ssh-keygen|rclone openssh-server openssh-client|renames|"
+  "sshfs|sshfs sshd ssh-keygen|sshfs openssh-server openssh-client|renames|races"
 )
 
-# method: how the last run on REPORT.TXT renamed, from its calls.
+# method: how the last run on the file or directory renamed, from its calls,
+# or what it tried before it refused.
 method()
 {
-    if grep -q 'renameat2(.*= 0$' "$work/calls"; then echo renameat2
-    elif grep -q 'linkat(.*= 0$' "$work/calls"; then echo link
-    elif grep -qE "(openat\(.*$day\", .*O_EXCL|mkdirat\().*= [0-9]+\$" "$work/calls"; then echo reservation
-    else echo none
+    local tried=
+    if grep -q 'renameat2(.*= 0$' "$work/calls"; then echo renameat2; return; fi
+    if grep -q 'linkat(.*= 0$' "$work/calls"; then echo link; return; fi
+    grep -qE "(openat\(.*$day\", .*O_EXCL|mkdirat\().*= [0-9]+\$" "$work/calls" && tried=reservation
+    if grep -q 'renameat(.*= 0$' "$work/calls"; then echo "${tried:-rename}"
+    elif grep -q 'renameat(' "$work/calls"; then echo "none (${tried:-rename} refused)"
+    else echo "none (${tried:-nothing} tried)"
     fi
+}
+# answers: what the last run's renameat2 and linkat got.
+answers()
+{
+    local call answer
+    for call in renameat2 linkat; do
+        answer=$(grep -oE "(^|[ ])$call\(.*= (0|-1 [A-Z]+)" "$work/calls" | tail -1 | sed 's/.*= //; s/^-1 //')
+        printf ' %s %s' "$call" "${answer:-not called}"
+    done
 }
 traced=(strace -f -qq -o "$work/calls" -e trace=renameat2,linkat,openat,mkdirat,renameat)
 
+# A file renamed: REPORT.TXT becomes REPO0315.87, its content kept.
+renames_file()
+{
+    make_files REPORT.TXT
+    run_tool 1987-03-15 REPORT.TXT
+    expect_result "REPORT.TXT renamed to REPO0315.87" 0
+    expect_files REPO0315.87=REPORT.TXT
+}
+# A directory with content renamed, photos to phot0315.87. Where the file
+# system's rename of a directory loses its content, the run must refuse and
+# leave it whole; a run reported as done must have kept it.
+renames_directory()
+{
+    make_files photos/A.JPG photos/sub/B.JPG
+    run_tool 1987-03-15 photos
+    if [ "$directory_rename" = renames ] || [ "$status" = 0 ]; then
+        expect_result "photos renamed to phot0315.87" 0
+        expect_files "phot0315.87/A.JPG=photos/A.JPG" "phot0315.87/sub/B.JPG=photos/sub/B.JPG"
+        [ ! -e photos ] || fault "photos is still there"
+    else
+        expect_result "photos not found" 1
+        expect_files "photos/A.JPG=photos/A.JPG" "photos/sub/B.JPG=photos/sub/B.JPG"
+        [ ! -e phot0315.87 ] || fault "phot0315.87 was left"
+    fi
+}
+
 # pair THINGS [HOLD...]: two runs at once on REPO1.X and REPO2.X (files, or
 # directories holding a file), both dated REPO0315.87: one wins, the other
-# keeps its name, nothing is lost or left over. Plainly, or with each rename
+# keeps its name (both do where a directory's rename is refused), nothing
+# is lost or left over. Plainly, or with each rename
 # held by the command HOLD until both have passed the probe.
 pair()
 {
@@ -108,6 +324,9 @@ pair()
     case "$status1$status2" in
         01) expect_files "REPO$day$inner=REPO1.$suffix$inner" "REPO2.$suffix$inner=REPO2.$suffix$inner" ;;
         10) expect_files "REPO$day$inner=REPO2.$suffix$inner" "REPO1.$suffix$inner=REPO1.$suffix$inner" ;;
+        11) [ "$things" = directories ] && [ "$directory_rename" != renames ] ||
+                fault "statuses $status1 and $status2"
+            expect_files "REPO1.$suffix$inner=REPO1.$suffix$inner" "REPO2.$suffix$inner=REPO2.$suffix$inner" ;;
         *) fault "statuses $status1 and $status2"
            expect_files "REPO1.$suffix$inner=REPO1.$suffix$inner" "REPO2.$suffix$inner=REPO2.$suffix$inner" ;;
     esac
@@ -143,8 +362,34 @@ reservation_cases=(
   "data written into the reservation|write_into|other"
 )
 
+# storage_matches: after the kind's last case, its storage read with the
+# daemon ended holds what the mount showed as each case ended.
+storage_matches()
+{
+    local storage=$work/$kind.storage diff
+    cd /
+    unmount "$place"
+    if ! "storage_$kind" "$storage"; then
+        echo "FAIL $kind: its storage could not be read"
+        failed=$((failed + 1))
+        return
+    fi
+    diff=$(diff <(LC_ALL=C sort "$work/expected") <(listing "$storage"))
+    unmount "$storage"
+    if [ -n "$diff" ]; then
+        echo "FAIL $kind: the storage differs from what the mount showed (< mount, > storage):"
+        printf '%s\n' "$diff" | grep '^[<>]' | sed 's/^/    /' | head -40
+        printf '%s\n' "$diff" | grep -oE '^[<>] . c[0-9]+' | awk '{print $3}' | sort -u | head -10 |
+            while read -r c; do echo "    $(grep "^$c " "$work/case-names")"; done
+        failed=$((failed + 1))
+    else
+        echo "  $kind: the storage holds what the mount showed, $cases cases"
+        passed=$((passed + 1))
+    fi
+}
+
 for row in "${kinds[@]}"; do
-    IFS='|' read -r kind commands packages <<< "$row"
+    IFS='|' read -r kind commands packages directory_rename races <<< "$row"
     missing=
     for c in $commands; do command -v "$c" > /dev/null || missing+=" $c"; done
     if [ -n "$missing" ]; then cannot "$kind: missing$missing (Debian packages $packages)"; continue; fi
@@ -152,44 +397,65 @@ for row in "${kinds[@]}"; do
     mkdir "$work/$kind"
     if ! "mount_$kind" "$work/$kind"; then cannot "$kind: the mount failed"; continue; fi
     mounts+=("$work/$kind")
-    place=$work/$kind
+    place=$work/$kind cases=0
+    : > "$work/expected"
+    : > "$work/case-names"
 
     begin "$kind: a file"
-    make_files REPORT.TXT
     wrapper=("${traced[@]}")
-    run_tool 1987-03-15 REPORT.TXT
+    renames_file
     wrapper=()
-    expect_result "REPORT.TXT renamed to REPO0315.87" 0
-    expect_files REPO0315.87=REPORT.TXT
-    file_method=$(method)
-    echo "  $kind: a file by $file_method"
+    file_method=$(method) file_answers=$(answers)
     end
 
-    begin "$kind: a directory with content"
-    make_files photos/A.JPG photos/sub/B.JPG
+    begin "$kind: a directory with content ($directory_rename by the file system's rename)"
     wrapper=("${traced[@]}")
-    run_tool 1987-03-15 photos
+    renames_directory
     wrapper=()
-    expect_result "photos renamed to phot0315.87" 0
-    expect_files "phot0315.87/A.JPG=photos/A.JPG" "phot0315.87/sub/B.JPG=photos/sub/B.JPG"
-    [ ! -e photos ] || fault "photos is still there"
-    echo "  $kind: a directory by $(method)"
+    directory_method=$(method)
     end
+    echo "  $kind:$file_answers; a file by $file_method, a directory by $directory_method"
 
     table_case 1987-03-15 REPORT.TXT "Filename REPO0315.87 exists" 1 "REPORT.TXT REPO0315.87" "REPORT.TXT=REPORT.TXT REPO0315.87=REPO0315.87"
     table_case 1987-03-15 MISSING.TXT "MISSING.TXT not found" 1 "" ""
 
+    # A dangling symlink is no name a probe can open, yet it is an entry:
+    # never replaced. Some of these file systems make no symlinks.
+    begin "$kind: a dangling symlink at the dated name: kept, the rename refused"
+    make_files REPORT.TXT
+    if ln -s nowhere REPO0315.87 2> /dev/null && [ -L REPO0315.87 ]; then
+        run_tool 1987-03-15 REPORT.TXT
+        expect_result "REPORT.TXT not found" 1
+        expect_files REPORT.TXT=REPORT.TXT
+        [ "$(readlink REPO0315.87)" = nowhere ] || fault "the symlink is gone"
+    else
+        echo "  $kind: makes no symlinks"
+    fi
+    end
+
+    # One after another, each in its own directory: where a daemon uploads
+    # or writes later, a run can lose its file to the one before.
+    for things in file directory; do
+        for round in $(seq 20); do
+            begin "$kind: a $things among twenty, number $round"
+            "renames_$things"
+            end
+        done
+    done
+
     # Another program acts on the reservation before the rename: what it put
     # there stays, and the file keeps its name. fuse-zip's rename would
     # replace a directory with content.
-    for call in mkdirat openat; do
-        begin "$kind: a file put into a directory reservation after its $call: kept, the rename refused"
-        make_files photos/A.JPG
-        during "$call" fill photos
-        expect_result "photos not found" 1
-        expect_files photos/A.JPG=photos/A.JPG "phot0315.87/T.TXT=theirs"
-        end
-    done
+    if [ "$directory_method" = reservation ]; then
+        for call in mkdirat openat; do
+            begin "$kind: a file put into a directory reservation after its $call: kept, the rename refused"
+            make_files photos/A.JPG
+            during "$call" fill photos
+            expect_result "photos not found" 1
+            expect_files photos/A.JPG=photos/A.JPG "phot0315.87/T.TXT=theirs"
+            end
+        done
+    fi
     if [ "$file_method" = reservation ]; then
         for case_row in "${reservation_cases[@]}"; do
             IFS='|' read -r what action after <<< "$case_row"
@@ -205,21 +471,23 @@ for row in "${kinds[@]}"; do
     # Without a descriptor holding it, a look at a reservation from another
     # run has made exfat-fuse and fuse-zip give it a new inode number (one
     # pair in 15 to 100): many plain rounds, a few held ones.
-    for things in files directories; do
-        rounds=30
-        [ "$things" = files ] && rounds=100
-        for round in $(seq "$rounds"); do
-            begin "$kind: two runs at once share one dated name, $things, round $round"
-            pair "$things"
-            end
+    if [ -n "$races" ]; then
+        for things in files directories; do
+            rounds=30
+            [ "$things" = files ] && rounds=100
+            for round in $(seq "$rounds"); do
+                begin "$kind: two runs at once share one dated name, $things, round $round"
+                pair "$things"
+                end
+            done
+            for round in 1 2 3; do
+                begin "$kind: two runs at once share one dated name, $things, both past the probe, round $round"
+                pair "$things" strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_enter=300000
+                end
+            done
         done
-        for round in 1 2 3; do
-            begin "$kind: two runs at once share one dated name, $things, both past the probe, round $round"
-            pair "$things" strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_enter=300000
-            end
-        done
-    done
-    cd /
+    fi
+    storage_matches
 done
 
 if [ ${#skipped[@]} -gt 0 ] && [ "$passed" -eq 0 ] && [ "$failed" -eq 0 ]; then
