@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -207,21 +209,98 @@ Outcome look_then_rename(int directory, const char* from, const char* to, const 
     return same_file(now, file) ? Outcome::refused : Outcome::renamed;
 }
 
+// FUSE file systems served from an image file, whose device number has no
+// major, on which a rename onto a reservation has been measured to replace
+// it as a local file system does, by their type in the mount table:
+// fuse-zip, and fusefat, whose rename of a directory to a missing name
+// loses the directory's content while its rename onto one is refused.
+constexpr std::string_view measured_types[] = {"fuse.fuse-zip", "fuse.fusefat"};
+
+// Reads a decimal number from the start of `text`, which it then skips.
+unsigned long read_number(std::string_view* text)
+{
+    unsigned long number = 0;
+    while (!text->empty() && text->front() >= '0' && text->front() <= '9') {
+        number = number * 10 + static_cast<unsigned long>(text->front() - '0');
+        text->remove_prefix(1);
+    }
+    return number;
+}
+
+// Whether one line of the mount table, "ID PARENT MAJOR:MINOR ROOT POINT
+// OPTIONS [TAGS...] - TYPE SOURCE OPTIONS", is the mount of `device` with
+// one of the measured types. Names in it have their spaces escaped.
+bool measured_line(std::string_view line, dev_t device)
+{
+    for (int field = 0; field < 2; ++field) {
+        const std::size_t space = line.find(' ');
+        if (space == std::string_view::npos)
+            return false;
+        line.remove_prefix(space + 1);
+    }
+    const unsigned long device_major = read_number(&line);
+    if (line.empty() || line.front() != ':')
+        return false;
+    line.remove_prefix(1);
+    if (device_major != major(device) || read_number(&line) != minor(device))
+        return false;
+    const std::size_t separator = line.find(" - ");
+    if (separator == std::string_view::npos)
+        return false;
+    line.remove_prefix(separator + 3);
+    const std::string_view type = line.substr(0, line.find(' '));
+    return std::find(std::begin(measured_types), std::end(measured_types), type) != std::end(measured_types);
+}
+
+// Whether the mount table lists the mount of `device` with a measured type.
+// A table that cannot be read, or a line longer than the buffer, lists none.
+bool measured_mount(dev_t device)
+{
+    const int table = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (table < 0)
+        return false;
+    char text[4096];
+    std::size_t held = 0;
+    bool skipping = false; // the rest of a line too long for the buffer
+    bool found = false;
+    for (;;) {
+        const ssize_t size = read(table, text + held, sizeof text - held);
+        if (size <= 0)
+            break;
+        held += static_cast<std::size_t>(size);
+        std::string_view rest(text, held);
+        for (std::size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+            found = found || (!skipping && measured_line(rest.substr(0, end), device));
+            skipping = false;
+            rest.remove_prefix(end + 1);
+        }
+        if (rest.size() == sizeof text) {
+            skipping = true;
+            rest = {};
+        }
+        std::memmove(text, rest.data(), rest.size());
+        held = rest.size();
+    }
+    static_cast<void>(close(table));
+    return found;
+}
+
 // Whether a rename onto a reservation has been seen to replace it as a
 // local file system does: on a disk, where the file system is FUSE
 // (fuseblk: exfat-fuse, ntfs-3g on a device) or where renameat2 itself is
-// missing (`rename_error` ENOSYS: a kernel before 3.15, a seccomp filter).
-// Served file systems (rclone, archivemount, sshfs) replace a name each
-// their own way.
+// missing (`rename_error` ENOSYS: a kernel before 3.15, a seccomp filter);
+// and on the FUSE file systems measured so on an image file. Served file
+// systems (rclone, archivemount, sshfs) replace a name each their own way.
 bool reservation_safe(int directory, const Directory& parent, int rename_error)
 {
-    if (!parent.on_device)
-        return false;
-    if (rename_error == ENOSYS)
+    if (parent.on_device && rename_error == ENOSYS)
         return true;
     struct statfs facts{};
     const int answer = directory == AT_FDCWD ? statfs(".", &facts) : fstatfs(directory, &facts);
-    return answer == 0 && static_cast<unsigned long>(facts.f_type) == fuse_magic;
+    if (answer != 0 || static_cast<unsigned long>(facts.f_type) != fuse_magic)
+        return false;
+    struct stat place{};
+    return parent.on_device || (fstatat(directory, ".", &place, 0) == 0 && measured_mount(place.st_dev));
 }
 
 // A reservation held open from its making to the end. While a descriptor
