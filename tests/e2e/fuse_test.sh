@@ -112,16 +112,19 @@ listing()
     done
 }
 
-# The files a case makes are stored before the run where the file system
-# needs that (archivemount writes renames of entries made since the mount
-# under their old names): make_files, then settle_KIND if there is one.
-eval "lib_$(declare -f make_files)"
-make_files()
+# Where a file system needs it, the files a case makes are stored before
+# the run, and the outcome is read from the storage after it, by settle_KIND
+# (archivemount writes renames of entries made since the mount under their
+# old names, and after a directory's rename shows what it holds as missing).
+settle()
 {
-    lib_make_files "$@"
     declare -F "settle_$kind" > /dev/null || return 0
     cd / && "settle_$kind" && cd "$place/$case_dir" || fault "the mount could not be made again"
 }
+eval "lib_$(declare -f make_files)"
+make_files() { lib_make_files "$@"; settle; }
+eval "lib_$(declare -f run_tool)"
+run_tool() { lib_run_tool "$@"; settle; }
 
 # A loop device for IMAGE, in $loop. A container's /dev may lack the node
 # of the device the kernel hands out: it is made then.
