@@ -386,7 +386,7 @@ storage_matches()
             while read -r c; do echo "    $(grep "^$c " "$work/case-names")"; done
         failed=$((failed + 1))
     else
-        echo "  $kind: the storage holds what the mount showed, $cases cases"
+        echo "  $kind: the storage holds what the mount showed, $cases cases in $((SECONDS - kind_start)) s"
         passed=$((passed + 1))
     fi
 }
@@ -400,7 +400,7 @@ for row in "${kinds[@]}"; do
     mkdir "$work/$kind"
     if ! "mount_$kind" "$work/$kind"; then cannot "$kind: the mount failed"; continue; fi
     mounts+=("$work/$kind")
-    place=$work/$kind cases=0
+    place=$work/$kind cases=0 kind_start=$SECONDS
     : > "$work/expected"
     : > "$work/case-names"
 
