@@ -426,11 +426,11 @@ for row in "${kinds[@]}"; do
     # never replaced. Some of these file systems make no symlinks.
     begin "$kind: a dangling symlink at the dated name: kept, the rename refused"
     make_files REPORT.TXT
-    if ln -s nowhere REPO0315.87 2> /dev/null && [ -L REPO0315.87 ]; then
+    if ln -s nowhere "REPO$day" 2> /dev/null && [ -L "REPO$day" ]; then
         run_tool 1987-03-15 REPORT.TXT
         expect_result "REPORT.TXT not found" 1
         expect_files REPORT.TXT=REPORT.TXT
-        [ "$(readlink REPO0315.87)" = nowhere ] || fault "the symlink is gone"
+        [ "$(readlink "REPO$day")" = nowhere ] || fault "the symlink is gone"
     else
         echo "  $kind: makes no symlinks"
     fi
