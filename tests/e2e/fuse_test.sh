@@ -84,6 +84,7 @@ method()
     if grep -q 'renameat2(.*= 0$' "$work/calls"; then echo renameat2
     elif grep -q 'linkat(.*= 0$' "$work/calls"; then echo link
     elif grep -qE "(openat\(.*$day\", .*O_EXCL|mkdirat\().*= [0-9]+\$" "$work/calls"; then echo reservation
+    elif grep -q 'renameat(.*= 0$' "$work/calls"; then echo look
     else echo none
     fi
 }
@@ -145,6 +146,7 @@ reservation_cases=(
 
 for row in "${kinds[@]}"; do
     IFS='|' read -r kind commands packages <<< "$row"
+    reservation_calls=(mkdirat openat)
     missing=
     for c in $commands; do command -v "$c" > /dev/null || missing+=" $c"; done
     if [ -n "$missing" ]; then cannot "$kind: missing$missing (Debian packages $packages)"; continue; fi
@@ -173,7 +175,8 @@ for row in "${kinds[@]}"; do
     expect_result "photos renamed to phot0315.87" 0
     expect_files "phot0315.87/A.JPG=photos/A.JPG" "phot0315.87/sub/B.JPG=photos/sub/B.JPG"
     [ ! -e photos ] || fault "photos is still there"
-    echo "  $kind: a directory by $(method)"
+    directory_method=$(method)
+    echo "  $kind: a directory by $directory_method"
     end
 
     table_case 1987-03-15 REPORT.TXT "Filename REPO0315.87 exists" 1 "REPORT.TXT REPO0315.87" "REPORT.TXT=REPORT.TXT REPO0315.87=REPO0315.87"
@@ -182,7 +185,8 @@ for row in "${kinds[@]}"; do
     # Another program acts on the reservation before the rename: what it put
     # there stays, and the file keeps its name. fuse-zip's rename would
     # replace a directory with content.
-    for call in mkdirat openat; do
+    [ "$directory_method" = reservation ] || reservation_calls=()
+    for call in "${reservation_calls[@]}"; do
         begin "$kind: a file put into a directory reservation after its $call: kept, the rename refused"
         make_files photos/A.JPG
         during "$call" fill photos

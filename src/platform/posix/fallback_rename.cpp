@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -62,6 +63,7 @@ struct Directory {
     uid_t owner;
     bool locked;    // immutable or append-only: no name in it can be removed
     bool on_device; // its device number has a major: a disk, not a server or a daemon
+    dev_t device;
 };
 
 // The flags of FS_IOC_GETFLAGS, which needs a descriptor opened for reading.
@@ -90,7 +92,8 @@ bool examine(int directory, Directory* facts)
         if ((status.mask & statx_mode_and_uid) != statx_mode_and_uid)
             return false;
         *facts = {(status.mode & S_ISVTX) != 0, status.uid,
-                  (status.attributes & status.attributes_mask & no_removals) != 0, status.dev_major != 0};
+                  (status.attributes & status.attributes_mask & no_removals) != 0, status.dev_major != 0,
+                  makedev(status.dev_major, status.dev_minor)};
         return true;
     }
     if (errno != ENOSYS)
@@ -98,7 +101,8 @@ bool examine(int directory, Directory* facts)
     struct stat parent{};
     if (fstatat(directory, ".", &parent, 0) != 0)
         return false;
-    *facts = {(parent.st_mode & S_ISVTX) != 0, parent.st_uid, flags_lock(directory), major(parent.st_dev) != 0};
+    *facts = {(parent.st_mode & S_ISVTX) != 0, parent.st_uid, flags_lock(directory), major(parent.st_dev) != 0,
+              parent.st_dev};
     return true;
 }
 
@@ -207,21 +211,78 @@ Outcome look_then_rename(int directory, const char* from, const char* to, const 
     return same_file(now, file) ? Outcome::refused : Outcome::renamed;
 }
 
+// One line of the mount table (/proc/self/mountinfo) read a field at a
+// time: whether its device (the third field, MAJOR:MINOR) is `device`, and
+// its type, the field after the lone "-". Longer fields are cut; only short
+// ones are compared.
+struct MountLine {
+    const char* device;
+    int field;
+    bool same_device;
+    int type_field; // the type's field number, once the "-" is read
+    bool found;
+    char text[32];
+    std::size_t length;
+};
+
+// Ends the field in `line->text`, at a space or at the line's end.
+void end_field(MountLine* line, const char* type)
+{
+    const std::string_view field(line->text, line->length);
+    if (line->field == 2)
+        line->same_device = field == line->device;
+    else if (line->field == line->type_field)
+        line->found = line->same_device && field == type;
+    else if (line->field >= 6 && line->type_field == 0 && field == "-")
+        line->type_field = line->field + 1;
+    ++line->field;
+    line->length = 0;
+}
+
+// Whether the mount table shows the device's file system of type `type`.
+// A table that cannot be read shows nothing.
+bool mounted_as(dev_t device, const char* type)
+{
+    char wanted[24];
+    const int size = std::snprintf(wanted, sizeof wanted, "%u:%u", major(device), minor(device));
+    if (size <= 0 || static_cast<std::size_t>(size) >= sizeof wanted)
+        return false;
+    const int table = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (table < 0)
+        return false;
+    MountLine line{wanted, 0, false, 0, false, {}, 0};
+    char chunk[4096];
+    ssize_t got = 0;
+    while (!line.found && (got = read(table, chunk, sizeof chunk)) > 0) {
+        for (ssize_t at = 0; at < got; ++at) {
+            if (chunk[at] == ' ' || chunk[at] == '\n') {
+                end_field(&line, type);
+                if (chunk[at] == '\n')
+                    line = {wanted, 0, false, 0, line.found, {}, 0};
+            } else if (line.length < sizeof line.text) {
+                line.text[line.length++] = chunk[at];
+            }
+        }
+    }
+    static_cast<void>(close(table));
+    return line.found;
+}
+
 // Whether a rename onto a reservation has been seen to replace it as a
 // local file system does: on a disk, where the file system is FUSE
 // (fuseblk: exfat-fuse, ntfs-3g on a device) or where renameat2 itself is
-// missing (`rename_error` ENOSYS: a kernel before 3.15, a seccomp filter).
-// Served file systems (rclone, archivemount, sshfs) replace a name each
-// their own way.
+// missing (`rename_error` ENOSYS: a kernel before 3.15, a seccomp filter);
+// and fuse-zip, by its type in the mount table. Served file systems
+// (rclone, archivemount, sshfs) replace a name each their own way.
 bool reservation_safe(int directory, const Directory& parent, int rename_error)
 {
-    if (!parent.on_device)
-        return false;
-    if (rename_error == ENOSYS)
+    if (parent.on_device && rename_error == ENOSYS)
         return true;
     struct statfs facts{};
     const int answer = directory == AT_FDCWD ? statfs(".", &facts) : fstatfs(directory, &facts);
-    return answer == 0 && static_cast<unsigned long>(facts.f_type) == fuse_magic;
+    if (answer != 0 || static_cast<unsigned long>(facts.f_type) != fuse_magic)
+        return false;
+    return parent.on_device || mounted_as(parent.device, "fuse.fuse-zip");
 }
 
 // A reservation held open from its making to the end. While a descriptor
