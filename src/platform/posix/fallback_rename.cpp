@@ -13,11 +13,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -53,9 +51,6 @@ constexpr unsigned statx_mode_and_uid = 0x2U | 0x8U; // STATX_MODE | STATX_UID
 // FS_IOC_GETFLAGS's flags.
 constexpr unsigned long no_removals = 0x10U | 0x20U;
 constexpr unsigned long get_flags = _IOR('f', 1, long); // FS_IOC_GETFLAGS
-
-// FUSE_SUPER_MAGIC, the type statfs shows for every FUSE file system.
-constexpr unsigned long fuse_magic = 0x65735546UL;
 
 // What the fallback needs to know of the directory.
 struct Directory {
@@ -211,78 +206,104 @@ Outcome look_then_rename(int directory, const char* from, const char* to, const 
     return same_file(now, file) ? Outcome::refused : Outcome::renamed;
 }
 
-// One line of the mount table (/proc/self/mountinfo) read a field at a
-// time: whether its device (the third field, MAJOR:MINOR) is `device`, and
-// its type, the field after the lone "-". Longer fields are cut; only short
-// ones are compared.
-struct MountLine {
-    const char* device;
-    int field;
-    bool same_device;
-    int type_field; // the type's field number, once the "-" is read
-    bool found;
-    char text[32];
-    std::size_t length;
+// A short text, cut to its room.
+struct ShortText {
+    char bytes[32];
+    std::size_t size;
 };
 
-// Ends the field in `line->text`, at a space or at the line's end.
-void end_field(MountLine* line, const char* type)
+bool same_text(const ShortText& text, const char* wanted)
 {
-    const std::string_view field(line->text, line->length);
-    if (line->field == 2)
-        line->same_device = field == line->device;
-    else if (line->field == line->type_field)
-        line->found = line->same_device && field == type;
-    else if (line->field >= 6 && line->type_field == 0 && field == "-")
-        line->type_field = line->field + 1;
-    ++line->field;
-    line->length = 0;
+    std::size_t at = 0;
+    while (at < text.size && wanted[at] == text.bytes[at])
+        ++at;
+    return at == text.size && wanted[at] == '\0';
 }
 
-// Whether the mount table shows the device's file system of type `type`.
-// A table that cannot be read shows nothing.
-bool mounted_as(dev_t device, const char* type)
+// Writes MAJOR:MINOR, as the mount table names a device.
+ShortText device_text(dev_t device)
 {
-    char wanted[24];
-    const int size = std::snprintf(wanted, sizeof wanted, "%u:%u", major(device), minor(device));
-    if (size <= 0 || static_cast<std::size_t>(size) >= sizeof wanted)
-        return false;
-    const int table = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    ShortText text{{}, 0};
+    const unsigned int numbers[2] = {major(device), minor(device)};
+    for (unsigned int number : numbers) {
+        char digits[10];
+        std::size_t count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + number % 10);
+            number /= 10;
+        } while (number != 0);
+        if (text.size != 0)
+            text.bytes[text.size++] = ':';
+        while (count > 0)
+            text.bytes[text.size++] = digits[--count];
+    }
+    text.bytes[text.size] = '\0';
+    return text;
+}
+
+// One line of the mount table (/proc/self/mountinfo), read a field at a
+// time: the third field is the device, MAJOR:MINOR; the type is the field
+// after the lone "-" that ends the optional fields.
+struct MountLine {
+    int field;
+    bool same_device;
+    int type_field;
+    ShortText text;
+};
+
+// Ends the field that `line` holds; keeps the type of `device`'s line.
+void end_field(MountLine* line, const ShortText& device, ShortText* type)
+{
+    if (line->field == 2)
+        line->same_device = same_text(line->text, device.bytes);
+    else if (line->field == line->type_field && line->same_device)
+        *type = line->text;
+    else if (line->field >= 6 && line->type_field == 0 && same_text(line->text, "-"))
+        line->type_field = line->field + 1;
+    ++line->field;
+    line->text.size = 0;
+}
+
+// The type of the file system on `device`, as the mount table names it
+// ("fuseblk", "fuse.fuse-zip"); empty where the table cannot be read. By the
+// read system call itself: one import fewer for the loader on every run.
+ShortText mount_type(dev_t device)
+{
+    const ShortText wanted = device_text(device);
+    ShortText type{{}, 0};
+    const int table = openat(AT_FDCWD, "/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
     if (table < 0)
-        return false;
-    MountLine line{wanted, 0, false, 0, false, {}, 0};
+        return type;
+    MountLine line{0, false, 0, {{}, 0}};
     char chunk[4096];
-    ssize_t got = 0;
-    while (!line.found && (got = read(table, chunk, sizeof chunk)) > 0) {
-        for (ssize_t at = 0; at < got; ++at) {
+    long got = 0;
+    while (type.size == 0 && (got = syscall(SYS_read, table, chunk, sizeof chunk)) > 0) {
+        for (long at = 0; at < got; ++at) {
             if (chunk[at] == ' ' || chunk[at] == '\n') {
-                end_field(&line, type);
+                end_field(&line, wanted, &type);
                 if (chunk[at] == '\n')
-                    line = {wanted, 0, false, 0, line.found, {}, 0};
-            } else if (line.length < sizeof line.text) {
-                line.text[line.length++] = chunk[at];
+                    line = {0, false, 0, {{}, 0}};
+            } else if (line.text.size < sizeof line.text.bytes) {
+                line.text.bytes[line.text.size++] = chunk[at];
             }
         }
     }
     static_cast<void>(close(table));
-    return line.found;
+    return type;
 }
 
 // Whether a rename onto a reservation has been seen to replace it as a
-// local file system does: on a disk, where the file system is FUSE
-// (fuseblk: exfat-fuse, ntfs-3g on a device) or where renameat2 itself is
-// missing (`rename_error` ENOSYS: a kernel before 3.15, a seccomp filter);
-// and fuse-zip, by its type in the mount table. Served file systems
-// (rclone, archivemount, sshfs) replace a name each their own way.
-bool reservation_safe(int directory, const Directory& parent, int rename_error)
+// local file system does: on a disk, where renameat2 itself is missing
+// (`rename_error` ENOSYS: a kernel before 3.15, a seccomp filter) or the
+// file system is FUSE served from that disk (fuseblk: exfat-fuse, ntfs-3g
+// on a device); and on fuse-zip. Served file systems (rclone,
+// archivemount, sshfs) replace a name each their own way.
+bool reservation_safe(const Directory& parent, int rename_error)
 {
     if (parent.on_device && rename_error == ENOSYS)
         return true;
-    struct statfs facts{};
-    const int answer = directory == AT_FDCWD ? statfs(".", &facts) : fstatfs(directory, &facts);
-    if (answer != 0 || static_cast<unsigned long>(facts.f_type) != fuse_magic)
-        return false;
-    return parent.on_device || mounted_as(parent.device, "fuse.fuse-zip");
+    const ShortText type = mount_type(parent.device);
+    return (parent.on_device && same_text(type, "fuseblk")) || same_text(type, "fuse.fuse-zip");
 }
 
 // A reservation held open from its making to the end. While a descriptor
@@ -440,7 +461,7 @@ bool rename_without_noreplace(int directory, const char* from, const char* to, i
     Outcome outcome = Outcome::next_method;
     if (!as_directory && link_removable)
         outcome = link_then_unlink(directory, from, to);
-    if (outcome == Outcome::next_method && reservation_safe(directory, parent, rename_error))
+    if (outcome == Outcome::next_method && reservation_safe(parent, rename_error))
         outcome = rename_onto_reservation(directory, from, to, as_directory) ? Outcome::renamed : Outcome::refused;
     if (outcome == Outcome::next_method)
         outcome = look_then_rename(directory, from, to, file);
