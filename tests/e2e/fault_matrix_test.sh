@@ -143,10 +143,13 @@ matrix=(
   # makes that happen. Where it cannot be told or removed, both names stay.
   "after-link stat|link||linkat\( >> \"OLD\", \{|${stat_errnos/ENOENT /}|both"
   "old name unlink|link||linkat\( >> unlinkat\(|$unlink_errnos|both"
-  # Off a disk's FUSE, where a link cannot be made: the file system's type,
-  # the look at the dated name (only ENOENT lets the rename go on), the
-  # plain rename, and the look that shows the old name gone.
-  "file system type|look||statfs\(|EIO ENOMEM ENOSYS EACCES EINTR|"
+  # Where a link cannot be made: the file system's type, read from the mount
+  # table (a table that cannot be read names none); off a disk's FUSE, the
+  # look at the dated name (only ENOENT lets the rename go on), the plain
+  # rename, and the look that shows the old name gone.
+  "mount table open|look||mountinfo|EACCES ENOENT EMFILE ENFILE ENOMEM EINTR EIO|"
+  "mount table read|look||mountinfo >> read\(|EIO EINTR ENOMEM EINVAL|"
+  "mount table close|look||mountinfo >> close\(|EIO EINTR|"
   "dated-name look|look||renameat2\( >> \"NEW\", 0x|$stat_errnos|"
   "look rename|look||renameat\(|$rename_errnos EISDIR ENOTEMPTY|"
   "gone check|look||renameat\( >> \"OLD\", 0x|$stat_errnos|moved"
@@ -268,11 +271,13 @@ for row in "${matrix[@]}"; do
     else
         # The calls on the test's own names and directory are counted among
         # themselves: libfaketime makes a varying number of calls of the
-        # same kinds on its own files. The signal calls name no file.
-        # A held descriptor whose name was replaced reads as "NAME (deleted)",
-        # which older strace does not match with NAME itself.
+        # same kinds on its own files. A held descriptor whose name was
+        # replaced reads as "NAME (deleted)", which older strace does not
+        # match with NAME itself. The signal calls name no file, and strace
+        # cannot match /proc/self (it resolves that to its own pid): those
+        # count all calls of their kind.
         filter=(-P ./ -P . -P "$work/d" -P "$old" -P "$new" -P "$work/d/$new" -P "$work/d/$new (deleted)") key+=.ours
-        [[ "$where" == *rt_sig* ]] && filter=() key=${key%.ours}
+        [[ "$where" == *rt_sig* || "$where" == *mountinfo* ]] && filter=() key=${key%.ours}
         reference "$key" ${pre:+"$pre"}
         place=$(locate "$key" "$where") || exit 1
         read -r syscall number <<< "$place"

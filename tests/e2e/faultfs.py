@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # A FUSE file system that passes through to a directory and misbehaves on
 # request, as served file systems do. Usage:
-#   faultfs.py BACKING MOUNTPOINT CONTROL LOG [use_ino]
+#   faultfs.py BACKING MOUNTPOINT CONTROL LOG [use_ino] [subtype=NAME]
 # CONTROL is read before each link and unlink; each of its lines switches a
 # fault on:
 #   unlink-eio              an unlink is carried out, then answered EIO
@@ -16,6 +16,7 @@
 # LOG gets one line per link, unlink and rename: the call, its names and its answer.
 # With use_ino the backing file's inode number is shown; without it, the
 # kernel shows a number of each name's own (so two links of one file differ).
+# With subtype=NAME the mount table gives its type as fuse.NAME.
 import errno
 import os
 import sys
@@ -165,9 +166,12 @@ class FaultFs(fusepy.Operations):
 
 def main():
     backing, mountpoint, control, log = sys.argv[1:5]
-    use_ino = sys.argv[5:] == ['use_ino']
+    options = {'use_ino': 'use_ino' in sys.argv[5:]}
+    for option in sys.argv[5:]:
+        if option.startswith('subtype='):
+            options['subtype'] = option.split('=', 1)[1]
     fusepy.FUSE(FaultFs(os.path.realpath(backing), control, log), mountpoint, foreground=True,
-                nothreads=True, allow_other=True, default_permissions=True, use_ino=use_ino)
+                nothreads=True, allow_other=True, default_permissions=True, **options)
 
 
 if __name__ == '__main__':

@@ -38,15 +38,14 @@ chmod 755 "$work"
 cp "$MERIVAST" "$work/merivast"
 as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 
-# mount_faultfs NUMBERS: mounts the file system over $work/NUMBERS.backing
-# at $work/NUMBERS, with use_ino for NUMBERS use_ino.
+# mount_faultfs NAME [OPTION...]: mounts the file system over
+# $work/NAME.backing at $work/NAME, with faultfs.py's OPTIONs.
 mount_faultfs()
 {
-    local numbers=$1 option=
-    [ "$numbers" = use_ino ] && option=use_ino
+    local numbers=$1; shift
     backing=$work/$numbers.backing place=$work/$numbers control=$work/$numbers.control log=$work/$numbers.log
     mkdir -m 755 "$backing" "$place" && : > "$control"
-    "$python" "$faultfs" "$backing" "$place" "$control" "$log" $option > "$work/$numbers.out" 2>&1 &
+    "$python" "$faultfs" "$backing" "$place" "$control" "$log" "$@" > "$work/$numbers.out" 2>&1 &
     fs_pids+=($!)
     for _ in $(seq 100); do mountpoint -q "$place" && break; sleep 0.1; done
     mountpoint -q "$place" || { echo "FAIL faultfs ($numbers) did not mount:"; cat "$work/$numbers.out"; exit 1; }
@@ -106,7 +105,7 @@ held_link()
 save_over() { printf saved > .REPORT.new && mv -f .REPORT.new REPORT.TXT; }
 
 for numbers in use_ino per_name; do
-    mount_faultfs "$numbers"
+    if [ "$numbers" = use_ino ]; then mount_faultfs use_ino use_ino; else mount_faultfs per_name; fi
 
     begin "$numbers: a file, by the link"
     make_files REPORT.TXT
@@ -237,5 +236,31 @@ for numbers in use_ino per_name; do
     end
     cd /
 done
+
+# The reservation is taken on fuse-zip, told by its type in the mount
+# table: here the test's file system under that type. Where the table
+# cannot be read (/proc hidden in a mount namespace of the run's own),
+# nothing shows the type, and the look and plain rename do the job.
+mount_faultfs typed use_ino subtype=fuse-zip
+hide_proc=(unshare --mount sh -c 'mount -t tmpfs none /proc && exec "$@"' sh)
+for table in readable hidden; do
+    begin "a FUSE mount of type fuse.fuse-zip without links, the mount table $table"
+    make_files REPORT.TXT
+    faults link-refuse
+    wrapper=("${traced[@]}")
+    [ "$table" = hidden ] && wrapper+=("${hide_proc[@]}")
+    run_tool 1987-03-15 REPORT.TXT
+    wrapper=()
+    expect_result "REPORT.TXT renamed to REPO0315.87" 0
+    in_backing REPO0315.87=REPORT.TXT
+    if [ "$table" = readable ]; then
+        grep -q " - fuse.fuse-zip " /proc/self/mountinfo || fault "no mount of type fuse.fuse-zip"
+        reserved || fault "no reservation"
+    else
+        reserved && fault "a reservation was made"
+    fi
+    end
+done
+cd /
 
 finish

@@ -265,8 +265,8 @@ method()
     if grep -q 'renameat2(.*= 0$' "$work/calls"; then echo renameat2; return; fi
     if grep -q 'linkat(.*= 0$' "$work/calls"; then echo link; return; fi
     grep -qE "(openat\(.*$day\", .*O_EXCL|mkdirat\().*= [0-9]+\$" "$work/calls" && tried=reservation
-    if grep -q 'renameat(.*= 0$' "$work/calls"; then echo "${tried:-rename}"
-    elif grep -q 'renameat(' "$work/calls"; then echo "none (${tried:-rename} refused)"
+    if grep -q 'renameat(.*= 0$' "$work/calls"; then echo "${tried:-look}"
+    elif grep -q 'renameat(' "$work/calls"; then echo "none (${tried:-look} refused)"
     else echo "none (${tried:-nothing} tried)"
     fi
 }

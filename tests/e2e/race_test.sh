@@ -55,14 +55,17 @@ compete()
 }
 
 # name|strace arguments: plain races, then with the no-replace step held
-# for 0.3 s so that every run passes the probe before any renames.
+# for 0.3 s so that every run passes the probe before any renames. The
+# reservation is taken where renameat2 is missing (ENOSYS) on a disk. The
+# look and plain rename is not raced: two runs past the look replace each
+# other's names, the window it keeps.
 contests=(
   "for one name|"
   "through the link fallback|strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:error=EINVAL"
   "after all passed the probe|strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_enter=300000"
   "after all passed the probe, through the link fallback|strace -f -qq -o /dev/null -e trace=renameat2,linkat -e inject=renameat2:error=EINVAL -e inject=linkat:delay_enter=300000"
-  "through the reservation|strace -f -qq -o /dev/null -e trace=renameat2,linkat -e inject=renameat2:error=EINVAL -e inject=linkat:error=EPERM"
-  "after all passed the probe, through the reservation|strace -f -qq -o /dev/null -P REPO$day -e trace=renameat2,linkat,openat -e inject=renameat2:error=EINVAL -e inject=linkat:error=EPERM -e inject=openat:delay_enter=300000"
+  "through the reservation|strace -f -qq -o /dev/null -e trace=renameat2,linkat -e inject=renameat2:error=ENOSYS -e inject=linkat:error=EPERM"
+  "after all passed the probe, through the reservation|strace -f -qq -o /dev/null -P REPO$day -e trace=renameat2,linkat,openat -e inject=renameat2:error=ENOSYS -e inject=linkat:error=EPERM -e inject=openat:delay_enter=300000"
 )
 for contest in "${contests[@]}"; do
     IFS='|' read -r what tracer <<< "$contest"
@@ -112,17 +115,19 @@ echo "losers: $lost_at_probe found the name taken, $lost_at_rename passed the pr
 
 race_creator renameat2
 race_creator linkat renameat2:error=EINVAL
-race_creator openat renameat2:error=EINVAL linkat:error=EPERM
+race_creator openat renameat2:error=ENOSYS linkat:error=EPERM
 
 # A directory on the path is swapped, again and again, with a symlink to
 # another directory (renameat2 RENAME_EXCHANGE) while runs go on in it: the
 # run opens the directory once and makes every call in it, so no file ever
 # reaches the other directory, whichever the run found. Plainly, through the
-# link and through the reservation.
+# link, through the reservation (renameat2 missing) and through the look and
+# plain rename (renameat2 without RENAME_NOREPLACE, off a disk's FUSE).
 swap_cases=(
   "plainly|${SWAP_RUNS:-2000}|"
   "through the link fallback|${SWAP_FALLBACK_RUNS:-200}|strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:error=EINVAL"
-  "through the reservation|${SWAP_FALLBACK_RUNS:-200}|strace -f -qq -o /dev/null -e trace=renameat2,linkat -e inject=renameat2:error=EINVAL -e inject=linkat:error=EPERM"
+  "through the reservation|${SWAP_FALLBACK_RUNS:-200}|strace -f -qq -o /dev/null -e trace=renameat2,linkat -e inject=renameat2:error=ENOSYS -e inject=linkat:error=EPERM"
+  "through the look and plain rename|${SWAP_FALLBACK_RUNS:-200}|strace -f -qq -o /dev/null -e trace=renameat2,linkat -e inject=renameat2:error=EINVAL -e inject=linkat:error=EPERM"
 )
 for row in "${swap_cases[@]}"; do
     IFS='|' read -r what count tracer <<< "$row"

@@ -13,12 +13,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
-#include <string_view>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -55,15 +52,13 @@ constexpr unsigned statx_mode_and_uid = 0x2U | 0x8U; // STATX_MODE | STATX_UID
 constexpr unsigned long no_removals = 0x10U | 0x20U;
 constexpr unsigned long get_flags = _IOR('f', 1, long); // FS_IOC_GETFLAGS
 
-// FUSE_SUPER_MAGIC, the type statfs shows for every FUSE file system.
-constexpr unsigned long fuse_magic = 0x65735546UL;
-
 // What the fallback needs to know of the directory.
 struct Directory {
     bool sticky;
     uid_t owner;
     bool locked;    // immutable or append-only: no name in it can be removed
     bool on_device; // its device number has a major: a disk, not a server or a daemon
+    dev_t device;
 };
 
 // The flags of FS_IOC_GETFLAGS, which needs a descriptor opened for reading.
@@ -92,7 +87,8 @@ bool examine(int directory, Directory* facts)
         if ((status.mask & statx_mode_and_uid) != statx_mode_and_uid)
             return false;
         *facts = {(status.mode & S_ISVTX) != 0, status.uid,
-                  (status.attributes & status.attributes_mask & no_removals) != 0, status.dev_major != 0};
+                  (status.attributes & status.attributes_mask & no_removals) != 0, status.dev_major != 0,
+                  makedev(status.dev_major, status.dev_minor)};
         return true;
     }
     if (errno != ENOSYS)
@@ -100,7 +96,8 @@ bool examine(int directory, Directory* facts)
     struct stat parent{};
     if (fstatat(directory, ".", &parent, 0) != 0)
         return false;
-    *facts = {(parent.st_mode & S_ISVTX) != 0, parent.st_uid, flags_lock(directory), major(parent.st_dev) != 0};
+    *facts = {(parent.st_mode & S_ISVTX) != 0, parent.st_uid, flags_lock(directory), major(parent.st_dev) != 0,
+              parent.st_dev};
     return true;
 }
 
@@ -209,98 +206,107 @@ Outcome look_then_rename(int directory, const char* from, const char* to, const 
     return same_file(now, file) ? Outcome::refused : Outcome::renamed;
 }
 
-// FUSE file systems served from an image file, whose device number has no
-// major, on which a rename onto a reservation has been measured to replace
-// it as a local file system does, by their type in the mount table:
-// fuse-zip, and fusefat, whose rename of a directory to a missing name
-// loses the directory's content while its rename onto one is refused.
-constexpr std::string_view measured_types[] = {"fuse.fuse-zip", "fuse.fusefat"};
+// A short text, cut to its room.
+struct ShortText {
+    char bytes[32];
+    std::size_t size;
+};
 
-// Reads a decimal number from the start of `text`, which it then skips.
-unsigned long read_number(std::string_view* text)
+bool same_text(const ShortText& text, const char* wanted)
 {
-    unsigned long number = 0;
-    while (!text->empty() && text->front() >= '0' && text->front() <= '9') {
-        number = number * 10 + static_cast<unsigned long>(text->front() - '0');
-        text->remove_prefix(1);
-    }
-    return number;
+    std::size_t at = 0;
+    while (at < text.size && wanted[at] == text.bytes[at])
+        ++at;
+    return at == text.size && wanted[at] == '\0';
 }
 
-// Whether one line of the mount table, "ID PARENT MAJOR:MINOR ROOT POINT
-// OPTIONS [TAGS...] - TYPE SOURCE OPTIONS", is the mount of `device` with
-// one of the measured types. Names in it have their spaces escaped.
-bool measured_line(std::string_view line, dev_t device)
+// Writes MAJOR:MINOR, as the mount table names a device.
+ShortText device_text(dev_t device)
 {
-    for (int field = 0; field < 2; ++field) {
-        const std::size_t space = line.find(' ');
-        if (space == std::string_view::npos)
-            return false;
-        line.remove_prefix(space + 1);
+    ShortText text{{}, 0};
+    const unsigned int numbers[2] = {major(device), minor(device)};
+    for (unsigned int number : numbers) {
+        char digits[10];
+        std::size_t count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + number % 10);
+            number /= 10;
+        } while (number != 0);
+        if (text.size != 0)
+            text.bytes[text.size++] = ':';
+        while (count > 0)
+            text.bytes[text.size++] = digits[--count];
     }
-    const unsigned long device_major = read_number(&line);
-    if (line.empty() || line.front() != ':')
-        return false;
-    line.remove_prefix(1);
-    if (device_major != major(device) || read_number(&line) != minor(device))
-        return false;
-    const std::size_t separator = line.find(" - ");
-    if (separator == std::string_view::npos)
-        return false;
-    line.remove_prefix(separator + 3);
-    const std::string_view type = line.substr(0, line.find(' '));
-    return std::find(std::begin(measured_types), std::end(measured_types), type) != std::end(measured_types);
+    text.bytes[text.size] = '\0';
+    return text;
 }
 
-// Whether the mount table lists the mount of `device` with a measured type.
-// A table that cannot be read, or a line longer than the buffer, lists none.
-bool measured_mount(dev_t device)
+// One line of the mount table (/proc/self/mountinfo), read a field at a
+// time: the third field is the device, MAJOR:MINOR; the type is the field
+// after the lone "-" that ends the optional fields.
+struct MountLine {
+    int field;
+    bool same_device;
+    int type_field;
+    ShortText text;
+};
+
+// Ends the field that `line` holds; keeps the type of `device`'s line.
+void end_field(MountLine* line, const ShortText& device, ShortText* type)
 {
-    const int table = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (line->field == 2)
+        line->same_device = same_text(line->text, device.bytes);
+    else if (line->field == line->type_field && line->same_device)
+        *type = line->text;
+    else if (line->field >= 6 && line->type_field == 0 && same_text(line->text, "-"))
+        line->type_field = line->field + 1;
+    ++line->field;
+    line->text.size = 0;
+}
+
+// The type of the file system on `device`, as the mount table names it
+// ("fuseblk", "fuse.fuse-zip"); empty where the table cannot be read. By the
+// read system call itself: one import fewer for the loader on every run.
+ShortText mount_type(dev_t device)
+{
+    const ShortText wanted = device_text(device);
+    ShortText type{{}, 0};
+    const int table = openat(AT_FDCWD, "/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
     if (table < 0)
-        return false;
-    char text[4096];
-    std::size_t held = 0;
-    bool skipping = false; // the rest of a line too long for the buffer
-    bool found = false;
-    for (;;) {
-        const ssize_t size = read(table, text + held, sizeof text - held);
-        if (size <= 0)
-            break;
-        held += static_cast<std::size_t>(size);
-        std::string_view rest(text, held);
-        for (std::size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
-            found = found || (!skipping && measured_line(rest.substr(0, end), device));
-            skipping = false;
-            rest.remove_prefix(end + 1);
+        return type;
+    MountLine line{0, false, 0, {{}, 0}};
+    char chunk[4096];
+    long got = 0;
+    while (type.size == 0 && (got = syscall(SYS_read, table, chunk, sizeof chunk)) > 0) {
+        for (long at = 0; at < got; ++at) {
+            if (chunk[at] == ' ' || chunk[at] == '\n') {
+                end_field(&line, wanted, &type);
+                if (chunk[at] == '\n')
+                    line = {0, false, 0, {{}, 0}};
+            } else if (line.text.size < sizeof line.text.bytes) {
+                line.text.bytes[line.text.size++] = chunk[at];
+            }
         }
-        if (rest.size() == sizeof text) {
-            skipping = true;
-            rest = {};
-        }
-        std::memmove(text, rest.data(), rest.size());
-        held = rest.size();
     }
     static_cast<void>(close(table));
-    return found;
+    return type;
 }
 
 // Whether a rename onto a reservation has been seen to replace it as a
-// local file system does: on a disk, where the file system is FUSE
-// (fuseblk: exfat-fuse, ntfs-3g on a device) or where renameat2 itself is
-// missing (`rename_error` ENOSYS: a kernel before 3.15, a seccomp filter);
-// and on the FUSE file systems measured so on an image file. Served file
-// systems (rclone, archivemount, sshfs) replace a name each their own way.
-bool reservation_safe(int directory, const Directory& parent, int rename_error)
+// local file system does: on a disk, where renameat2 itself is missing
+// (`rename_error` ENOSYS: a kernel before 3.15, a seccomp filter) or the
+// file system is FUSE served from that disk (fuseblk: exfat-fuse, ntfs-3g
+// on a device); and on fuse-zip and fusefat. fusefat's rename of a
+// directory to a missing name loses its content; onto the reservation it is
+// refused. Served file systems (rclone, archivemount, sshfs) replace a name
+// each their own way.
+bool reservation_safe(const Directory& parent, int rename_error)
 {
     if (parent.on_device && rename_error == ENOSYS)
         return true;
-    struct statfs facts{};
-    const int answer = directory == AT_FDCWD ? statfs(".", &facts) : fstatfs(directory, &facts);
-    if (answer != 0 || static_cast<unsigned long>(facts.f_type) != fuse_magic)
-        return false;
-    struct stat place{};
-    return parent.on_device || (fstatat(directory, ".", &place, 0) == 0 && measured_mount(place.st_dev));
+    const ShortText type = mount_type(parent.device);
+    return (parent.on_device && same_text(type, "fuseblk")) || same_text(type, "fuse.fuse-zip") ||
+           same_text(type, "fuse.fusefat");
 }
 
 // A reservation held open from its making to the end. While a descriptor
@@ -458,7 +464,7 @@ bool rename_without_noreplace(int directory, const char* from, const char* to, i
     Outcome outcome = Outcome::next_method;
     if (!as_directory && link_removable)
         outcome = link_then_unlink(directory, from, to);
-    if (outcome == Outcome::next_method && reservation_safe(directory, parent, rename_error))
+    if (outcome == Outcome::next_method && reservation_safe(parent, rename_error))
         outcome = rename_onto_reservation(directory, from, to, as_directory) ? Outcome::renamed : Outcome::refused;
     if (outcome == Outcome::next_method)
         outcome = look_then_rename(directory, from, to, file);
