@@ -5,7 +5,8 @@
 file(GLOB_RECURSE staged LIST_DIRECTORIES false
      "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/man/*.1"
      "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/doc/*/changelog"
-     "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/doc/*/README.md")
+     "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/doc/*/README.md"
+     "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/doc/*/doc/*.md")
 foreach(file ${staged})
   execute_process(COMMAND gzip -9nf "${file}" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()

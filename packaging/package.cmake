@@ -2,6 +2,9 @@
 # The man page and the Debian package.
 install(FILES doc/merivast.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md packaging/copyright packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The pages the README links to, beside it as in the source tree.
+file(GLOB merivast_doc_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/*.md)
+install(FILES ${merivast_doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
 
 # Older CPack ignores CPACK_PRE_BUILD_SCRIPTS and would package the man page
 # and changelog uncompressed, which Debian refuses: no package there.

@@ -11,18 +11,20 @@ for tool in dpkg-deb dpkg-shlibdeps lintian mandoc man readelf; do
     command -v "$tool" > /dev/null || { echo "missing $tool (tools/test-all installs it)"; exit 1; }
 done
 stage=$work/stage
+# The pages the README links to, by their names in doc/.
+pages=$(cd "$source/doc" && ls -- *.md)
 
 # run_installed BINARY DATE ARG...: like run_tool, for another copy of the binary.
 run_installed() { local binary=$1; shift; MERIVAST=$binary run_tool "$@"; }
 
-begin "the Debian package holds the binary, the man page and the Debian docs"
+begin "the Debian package holds the binary, the man page, the Debian docs and the README's pages"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$stage" > "$work/cpack.log" 2>&1 ||
     { fault "cpack failed"; cat "$work/cpack.log"; }
 deb=$(ls "$stage"/merivast_1.1_amd64.deb 2> /dev/null)
 contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
-expected=$(printf '%s\n' ./usr/bin/merivast ./usr/share/doc/merivast/README.md.gz \
+expected=$( (printf '%s\n' ./usr/bin/merivast ./usr/share/doc/merivast/README.md.gz \
     ./usr/share/doc/merivast/changelog.gz ./usr/share/doc/merivast/copyright \
-    ./usr/share/man/man1/merivast.1.gz)
+    ./usr/share/man/man1/merivast.1.gz; printf './usr/share/doc/merivast/doc/%s.gz\n' $pages) | sort)
 [ "$contents" = "$expected" ] || fault "contents: $(echo $contents)"
 [ "$(dpkg-deb -f "$deb" Package)" = merivast ] || fault "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = 1.1 ] || fault "version"
@@ -33,6 +35,10 @@ begin "the packaged binary renames a real file"
 dpkg-deb -x "$deb" "$work/root"
 zcat "$work/root/usr/share/doc/merivast/README.md.gz" 2> /dev/null | cmp -s - "$source/README.md" ||
     fault "the packaged README differs"
+for page in $pages; do
+    zcat "$work/root/usr/share/doc/merivast/doc/$page.gz" 2> /dev/null | cmp -s - "$source/doc/$page" ||
+        fault "the packaged doc/$page differs"
+done
 make_files REPORT.TXT
 run_installed "$work/root/usr/bin/merivast" 1987-03-15 REPORT.TXT
 expect_result "REPORT.TXT renamed to REPO0315.87" 0
@@ -59,10 +65,13 @@ end
 begin "cmake --install puts the binary, the man page and the docs under the prefix"
 cmake --install "$build" --prefix "$work/prefix" > /dev/null
 installed=$(cd "$work/prefix" && find . -type f | sort)
-expected=$(printf './%s\n' bin/merivast share/doc/merivast/README.md share/doc/merivast/changelog \
-    share/doc/merivast/copyright share/man/man1/merivast.1)
+expected=$( (printf './%s\n' bin/merivast share/doc/merivast/README.md share/doc/merivast/changelog \
+    share/doc/merivast/copyright share/man/man1/merivast.1; printf './share/doc/merivast/doc/%s\n' $pages) | sort)
 [ "$installed" = "$expected" ] || fault "installed: $(echo $installed)"
 cmp -s "$work/prefix/share/man/man1/merivast.1" "$source/doc/merivast.1" || fault "the installed man page differs"
+for page in $pages; do
+    cmp -s "$work/prefix/share/doc/merivast/doc/$page" "$source/doc/$page" || fault "the installed doc/$page differs"
+done
 run_installed "$work/prefix/bin/merivast" 1987-03-15
 grep -q '^Usage: MERIVAST ' "$out" || fault "no usage screen"
 expect_status 0

@@ -30,12 +30,16 @@ static=("x86_64|Advanced Micro Devices X86-64|"
         "ppc64el|PowerPC64|qemu-ppc64le"
         "s390x|IBM S/390|qemu-s390x"
         "mipsel|MIPS R3000|qemu-mipsel"
-        "mips64el|MIPS R3000|qemu-mips64el")
+        "mips64el|MIPS R3000|qemu-mips64el"
+        "riscv64|RISC-V|qemu-riscv64")
 expected_names="SHA256SUMS merivast-$version-1.aarch64.rpm merivast-$version-1.x86_64.rpm"
 expected_names+=" merivast-$version-freedos.zip merivast-$version-windows-x86_64.zip"
 expected_names+=" merivast-$version.tar.gz merivast_${version}_amd64.deb"
 for entry in "${static[@]}"; do expected_names+=" merivast-$version-linux-${entry%%|*}.tar.gz"; done
 expected_names=$(tr ' ' '\n' <<< "$expected_names" | LC_ALL=C sort | tr '\n' ' ')
+
+# The pages the README links to, by their names in doc/.
+pages=$(cd "$source/doc" && ls -- *.md)
 
 # crlf_of FILE: FILE as DOS and Windows get it.
 crlf_of() { sed 's/$/\r/' "$1"; }
@@ -96,12 +100,13 @@ for entry in "${static[@]}"; do
     IFS='|' read -r arch machine emulator <<< "$entry"
     read -ra emulator <<< "$emulator"
     tree=merivast-$version-linux-$arch
-    begin "the $arch tarball: a static binary for $machine, the man page, README and licences"
+    begin "the $arch tarball: a static binary for $machine, the man page, README, its pages and licences"
     listing=$(tar -tvzf "$dist/$tree.tar.gz" 2>&1)
     [ "$(awk '$1 !~ /^d/ { print $1, $2, $NF }' <<< "$listing")" = "-rw-r--r-- 0/0 $tree/LICENSE
 -rw-r--r-- 0/0 $tree/LICENSE.musl
 -rw-r--r-- 0/0 $tree/README.md
 -rwxr-xr-x 0/0 $tree/bin/merivast
+$(printf -- "-rw-r--r-- 0/0 $tree/doc/%s\n" $pages)
 -rw-r--r-- 0/0 $tree/share/man/man1/merivast.1" ] || fault "contents: $listing"
     mkdir "$work/$tree" && tar -C "$work/$tree" -xzf "$dist/$tree.tar.gz"
     unpacked=$work/$tree/$tree
@@ -110,6 +115,9 @@ for entry in "${static[@]}"; do
     readelf -l "$unpacked/bin/merivast" | grep -q INTERP && fault "the binary has a program interpreter"
     cmp -s "$unpacked/share/man/man1/merivast.1" "$source/doc/merivast.1" || fault "the man page differs"
     cmp -s "$unpacked/README.md" "$source/README.md" || fault "the README differs"
+    for page in $pages; do
+        cmp -s "$unpacked/doc/$page" "$source/doc/$page" || fault "doc/$page differs"
+    done
     cmp -s "$unpacked/LICENSE" "$source/LICENSE" || fault "the LICENSE differs"
     # musl's notice, as Debian's musl-dev carries it (the same on every architecture).
     cmp -s "$unpacked/LICENSE.musl" /usr/share/doc/musl-dev/copyright || fault "LICENSE.musl is not musl's notice"
@@ -125,6 +133,7 @@ for arch in x86_64:x86_64 aarch64:arm64; do
     files=$(rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILEMODES:perms} %{FILEUSERNAME}:%{FILEGROUPNAME} %{FILENAMES}\n]' "$rpm_file" 2> "$work/rpm.err")
     [ "$files" = " -rwxr-xr-x root:root /usr/bin/merivast
 d -rw-r--r-- root:root /usr/share/doc/merivast/README.md
+$(printf 'd -rw-r--r-- root:root /usr/share/doc/merivast/doc/%s\n' $pages)
 l -rw-r--r-- root:root /usr/share/licenses/merivast/LICENSE
 l -rw-r--r-- root:root /usr/share/licenses/merivast/LICENSE.musl
 d -rw-r--r-- root:root /usr/share/man/man1/merivast.1.gz" ] || fault "files: $files $(cat "$work/rpm.err")"
@@ -147,7 +156,7 @@ d -rw-r--r-- root:root /usr/share/man/man1/merivast.1.gz" ] || fault "files: $fi
         { fault "rpm -i failed:"; cat "$work/rpm.log"; }
     rpm --root "$root" --dbpath /var/lib/rpm -q merivast > /dev/null 2>&1 || fault "rpm -q does not know merivast"
     installed=$(cd "$root" && find . -path ./var/lib/rpm -prune -o -type f -print | sort | tr '\n' ' ')
-    [ "$installed" = "./usr/bin/merivast ./usr/share/doc/merivast/README.md ./usr/share/licenses/merivast/LICENSE ./usr/share/licenses/merivast/LICENSE.musl ./usr/share/man/man1/merivast.1.gz " ] ||
+    [ "$installed" = "./usr/bin/merivast ./usr/share/doc/merivast/README.md $(printf './usr/share/doc/merivast/doc/%s ' $pages)./usr/share/licenses/merivast/LICENSE ./usr/share/licenses/merivast/LICENSE.musl ./usr/share/man/man1/merivast.1.gz " ] ||
         fault "installed: $installed"
     cmp -s "$root/usr/bin/merivast" "$work/merivast-$version-linux-${arch#*:}/merivast-$version-linux-${arch#*:}/bin/merivast" ||
         fault "the binary is not the tarball's"
@@ -157,14 +166,32 @@ d -rw-r--r-- root:root /usr/share/man/man1/merivast.1.gz" ] || fault "files: $fi
     end
 done
 
-begin "the Windows zip: merivast.exe, its licences and the README, the text in CR LF"
+begin "the Windows zip: merivast.exe, its licences and its own README, the text in CR LF"
 zip_file=$dist/merivast-$version-windows-x86_64.zip
 unzip -tq "$zip_file" > "$work/unzip.log" 2>&1 || { fault "unzip -t:"; cat "$work/unzip.log"; }
 [ "$(unzip -Z1 "$zip_file" | tr '\n' ' ')" = "LICENSE-mingw-w64.txt LICENSE.txt README.txt merivast.exe " ] ||
     fault "contents: $(unzip -Z1 "$zip_file" | tr '\n' ' ')"
 mkdir "$work/windows" && unzip -q "$zip_file" -d "$work/windows"
 crlf_of "$source/LICENSE" | cmp -s - "$work/windows/LICENSE.txt" || fault "LICENSE.txt is not LICENSE in CR LF"
-crlf_of "$source/README.md" | cmp -s - "$work/windows/README.txt" || fault "README.txt is not README.md in CR LF"
+crlf_of "$source/packaging/windows/README.txt" | cmp -s - "$work/windows/README.txt" ||
+    fault "README.txt is not packaging/windows/README.txt in CR LF"
+end
+
+# The page a Windows user opens first: for a text editor or TYPE in a
+# console, so CR LF, 80 columns at most, and nothing about building it.
+begin "the Windows zip's README.txt: CR LF, at most 80 columns, no build steps"
+readme=$work/windows/README.txt
+[ -s "$readme" ] || fault "README.txt is empty"
+[ "$(grep -c $'\r$' "$readme")" = "$(wc -l < "$readme")" ] && [ -z "$(tail -c 1 "$readme" | tr -d '\n')" ] ||
+    fault "README.txt has lines without CR LF"
+LC_ALL=C grep -q '[^ -~'$'\r'']' "$readme" && fault "README.txt is not plain ASCII"
+long=$(tr -d '\r' < "$readme" | awk 'length > 80 { print NR ": " length " columns" }')
+[ -z "$long" ] || fault "README.txt has lines over 80 columns: $long"
+build_steps=$(grep -niE 'cmake|apt-get|apt install|g\+\+|tools/|build-|```|^#' "$readme")
+[ -z "$build_steps" ] || fault "README.txt has build steps or Markdown: $build_steps"
+for topic in 'PATH' 'errorlevel' 'status 0' 'status 1' 'LICENSE.txt' 'LICENSE-mingw-w64.txt' '@echo off'; do
+    grep -qF "$topic" "$readme" || fault "README.txt does not mention $topic"
+done
 crlf_of /usr/share/doc/mingw-w64-x86-64-dev/copyright | cmp -s - "$work/windows/LICENSE-mingw-w64.txt" ||
     fault "LICENSE-mingw-w64.txt is not mingw-w64's notice in CR LF"
 file -b "$work/windows/merivast.exe" | grep -q '^PE32+ executable (console) x86-64' ||

@@ -1,0 +1,61 @@
+#!/bin/bash
+# SPDX-License-Identifier: MIT
+# The shell examples of the README's Use section, run as written on real
+# files with the binary on the PATH and the date pinned; and what the README
+# says of -exec ... + and xargs without -n 1.
+# Usage: examples_test.sh SOURCE_DIR (MERIVAST names the binary)
+set -u
+source=$(realpath "$1")
+. "$source/tests/e2e/lib.sh"
+mkdir "$work/bin" && ln -s "$MERIVAST" "$work/bin/merivast"
+
+# The lines of the sh blocks between "## Use" and the next section.
+examples=$(awk '/^## / { use = ($0 == "## Use") } use && /^```sh$/ { inside = 1; next }
+                inside && /^```$/ { inside = 0 } inside { print }' "$source/README.md")
+loop=$(grep '^for f in \*\.log' <<< "$examples")
+finds=$(grep '^find DIR ' <<< "$examples")
+
+# run_example COMMAND: COMMAND in sh, in the current directory, on 15 March
+# 1987, merivast on the PATH; sets out (standard output), err and status.
+run_example()
+{
+    pin 1987-03-15
+    PATH=$work/bin:$PATH "${pinned[@]}" sh -c "$1" > "$out" 2> "$work/err"
+    status=$?
+}
+
+begin "the README's shell loop renames each .log file once and names the one left alone"
+[ -n "$loop" ] || fault "no shell loop in the README's Use section"
+make_files report1.log report2.log a.log notes.txt
+run_example "$loop"
+expect_files repo0315.87=report1.log report2.log a0315.87=a.log notes.txt
+[ "$(cat "$work/err")" = "not renamed: report2.log" ] || fault "standard error: $(cat "$work/err")"
+end
+
+[ "$(wc -l <<< "$finds")" = 2 ] || { begin "the README's find lines"; fault "expected two, found: $finds"; end; }
+while read -r line; do
+    begin "the README's '$line' renames every .log file under DIR, one run each"
+    make_files DIR/a.log DIR/sub/b.log DIR/sub/c.txt
+    run_example "$line"
+    expect_files DIR/a0315.87=DIR/a.log DIR/sub/b0315.87=DIR/sub/b.log DIR/sub/c.txt
+    [ "$(grep -c ' renamed to ' "$out")" = 2 ] || fault "output: $(cat "$out")"
+    expect_status 0
+    end
+done <<< "$finds"
+
+# What the README warns of: many names in one run rename the first alone, status 0.
+for line in "find DIR -name '*.log' -exec merivast {} +" "find DIR -name '*.log' | xargs merivast"; do
+    begin "'$line' renames only the first file and exits 0"
+    make_files DIR/a.log DIR/b.log
+    run_example "$line"
+    first=$(sed -n 's|^DIR/\(.\)\.log renamed to .*|\1|p' "$out")
+    case $first in
+        a) expect_files DIR/a0315.87=DIR/a.log DIR/b.log ;;
+        b) expect_files DIR/a.log DIR/b0315.87=DIR/b.log ;;
+        *) fault "output: $(cat "$out")" ;;
+    esac
+    expect_status 0
+    end
+done
+
+finish
