@@ -239,16 +239,16 @@ done
 
 # The reservation is taken on fuse-zip, told by its type in the mount
 # table: here the test's file system under that type. Where the table
-# cannot be read (/proc hidden in a mount namespace of the run's own),
-# nothing shows the type, and the look and plain rename do the job.
+# shows nothing (/dev/null bound over the run's own mountinfo, in a mount
+# namespace of its own), the look and plain rename do the job.
 mount_faultfs typed use_ino subtype=fuse-zip
-hide_proc=(unshare --mount sh -c 'mount -t tmpfs none /proc && exec "$@"' sh)
-for table in readable hidden; do
+hide_table=(unshare --mount sh -c 'mount --bind /dev/null "/proc/$$/mountinfo" && exec "$@"' sh)
+for table in readable empty; do
     begin "a FUSE mount of type fuse.fuse-zip without links, the mount table $table"
     make_files REPORT.TXT
     faults link-refuse
     wrapper=("${traced[@]}")
-    [ "$table" = hidden ] && wrapper+=("${hide_proc[@]}")
+    [ "$table" = empty ] && wrapper+=("${hide_table[@]}")
     run_tool 1987-03-15 REPORT.TXT
     wrapper=()
     expect_result "REPORT.TXT renamed to REPO0315.87" 0

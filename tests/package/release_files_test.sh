@@ -30,7 +30,8 @@ static=("x86_64|Advanced Micro Devices X86-64|"
         "ppc64el|PowerPC64|qemu-ppc64le"
         "s390x|IBM S/390|qemu-s390x"
         "mipsel|MIPS R3000|qemu-mipsel"
-        "mips64el|MIPS R3000|qemu-mips64el")
+        "mips64el|MIPS R3000|qemu-mips64el"
+        "riscv64|RISC-V|qemu-riscv64")
 expected_names="SHA256SUMS merivast-$version-1.aarch64.rpm merivast-$version-1.x86_64.rpm"
 expected_names+=" merivast-$version-freedos.zip merivast-$version-windows-x86_64.zip"
 expected_names+=" merivast-$version.tar.gz merivast_${version}_amd64.deb"

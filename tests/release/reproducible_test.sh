@@ -35,7 +35,8 @@ else
 fi
 # The unpacked cross compilers (tools/fetch-toolchain): fetched by the first
 # build unless given, and taken by the second from another path, a copy by
-# hard links where the file system allows one.
+# hard links where the file system allows one; there the riscv64 root, whose
+# musl fetch-toolchain builds, is built again.
 toolchains=${MERIVAST_TOOLCHAINS:-$work/toolchains}
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
 failed=0
@@ -61,6 +62,9 @@ mkdir -p "${first%/*}" "${second%/*}" && chmod -R 755 "$work"
 second_toolchains=$toolchains
 if cp -al "$toolchains" "$work/other-toolchains" 2> /dev/null; then
     second_toolchains=$work/other-toolchains
+    rm -rf "$second_toolchains/riscv64"
+    (umask 022; "$repo/tools/fetch-toolchain" riscv64 "$second_toolchains/riscv64") > "$work/fetch.log" 2>&1 ||
+        { cat "$work/fetch.log"; echo "FAIL fetch-toolchain riscv64 at $second_toolchains"; exit 1; }
 else
     rm -rf "$work/other-toolchains"
     echo "note: $toolchains cannot be linked into $work, so both builds take the toolchains from there"
@@ -82,6 +86,7 @@ merivast-1.1-linux-i386.tar.gz
 merivast-1.1-linux-mips64el.tar.gz
 merivast-1.1-linux-mipsel.tar.gz
 merivast-1.1-linux-ppc64el.tar.gz
+merivast-1.1-linux-riscv64.tar.gz
 merivast-1.1-linux-s390x.tar.gz
 merivast-1.1-linux-x86_64.tar.gz
 merivast-1.1-windows-x86_64.zip

@@ -23,6 +23,8 @@ case $processor in
     s390x) machine='IBM S/390' class=ELF64 order=big flags= ;;
     mipsel) machine='MIPS R3000' class=ELF32 order=little flags='o32, mips32r2' ;;
     mips64el) machine='MIPS R3000' class=ELF64 order=little flags='mips64r2' ;;
+    # e_flags 0x5: compressed instructions and the double-float ABI (lp64d).
+    riscv64) machine=RISC-V class=ELF64 order=little flags='0x5, RVC, double-float ABI' ;;
     *) echo "FAIL unknown processor $processor"; exit 1 ;;
 esac
 field() { sed -n "s/^ *$1: *//p" <<< "$file_header"; }
@@ -36,6 +38,17 @@ check "$order-endian" '[[ "$(field Data)" == *", $order endian" ]]'
 # armel: ARMv5TE code, which every 32-bit ARM runs.
 [ "$processor" != arm ] ||
     check "ARMv5TE code" 'LC_ALL=C readelf -AW "$program" | grep -q "Tag_CPU_arch: v5TE"'
+# riscv64: no extension beyond RV64GC (IMAFD, C, Zicsr, Zifencei), which Debian's riscv64 requires.
+rv64gc_only()
+{
+    local arch extension
+    arch=$(LC_ALL=C readelf -AW "$program" | sed -n 's/^ *Tag_RISCV_arch: *"\(.*\)"$/\1/p')
+    [[ "$arch" == rv64i* ]] || return 1
+    for extension in $(sed -e 's/^rv64//' -e 's/_/ /g' <<< "$arch"); do
+        [[ "${extension%%[0-9]*}" =~ ^(i|m|a|f|d|c|zicsr|zifencei|zmmul)$ ]] || return 1
+    done
+}
+[ "$processor" != riscv64 ] || check "RV64GC code" rv64gc_only
 check "no shared library needed" '! LC_ALL=C readelf -dW "$program" | grep -q NEEDED'
 echo "static binary: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
