@@ -92,6 +92,8 @@ fresh_dir()
     printf '%s %s\n' "$case_dir" "$case_name" >> "$work/case-names"
     cd / && mkdir "$place/$case_dir" && cd "$place/$case_dir"
 }
+# lib.sh's end, make_files and run_tool, kept as lib_end and so on, are
+# extended here.
 eval "lib_$(declare -f end)"
 end()
 {
@@ -243,6 +245,8 @@ storage_sshfs() { ln -s "$work/sshfs.src" "$1"; }
 
 # kind | what it needs (a command each) | Debian packages | what its rename of
 # a directory with content does | whether two runs at once share a dated name
+# (not where files take the look and plain rename, whose window such a pair
+# hits as it would with mv -n)
 kinds=(
   "exfat|mkfs.exfat mount.exfat-fuse losetup|exfatprogs exfat-fuse|renames|races"
   "ntfs|mkntfs ntfs-3g|ntfs-3g|renames|races"
