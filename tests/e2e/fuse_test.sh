@@ -90,7 +90,8 @@ fresh_dir()
 {
     cases=$((cases + 1)) case_dir=c$cases
     printf '%s %s\n' "$case_dir" "$case_name" >> "$work/case-names"
-    cd / && mkdir "$place/$case_dir" && cd "$place/$case_dir"
+    cd / && mkdir "$place/$case_dir" && cd "$place/$case_dir" ||
+        { echo "FAIL $case_name: no directory of its own on the mount"; exit 1; }
 }
 # lib.sh's end, make_files and run_tool, kept as lib_end and so on, are
 # extended here.
