@@ -187,6 +187,45 @@ stays_put()
     end
 }
 
+# on_pty COMMAND...: COMMAND with standard output (and error) a terminal of
+# its own, a pseudo-terminal that script(1) copies to standard output: the
+# bytes a terminal receives, each LF written as CR LF by the terminal itself.
+on_pty() { script -qec "$(printf '%q ' "$@")" /dev/null < /dev/null; }
+
+# through_pipe COMMAND...: COMMAND with standard output a pipe.
+through_pipe() { "$@" | cat; return "${PIPESTATUS[0]}"; }
+
+# on_screen DATE ARG...: the tool in a pane of a tmux server of this test's
+# own, a terminal emulator; sets `screen` to the text the pane shows and
+# `title` to the title the pane has been given.
+on_screen()
+{
+    local date=$1 socket=merivast-test-$$ command i; shift
+    command -v tmux > /dev/null || { fault "missing tmux (Debian package tmux)"; return 1; }
+    pin "$date" || { fault "cannot run on $date"; return 1; }
+    command=$(printf '%q ' "${pinned[@]}" "${runner[@]}" "$MERIVAST" "$@")
+    tmux -L "$socket" -f /dev/null new-session -d -x 160 -y 24 -c "$PWD" \
+        "$command; echo; echo '== end of run'; exec sleep 120"
+    for i in $(seq 120); do
+        screen=$(tmux -L "$socket" capture-pane -p)
+        [[ $screen == *'== end of run'* ]] && break
+        sleep 0.5
+    done
+    title=$(tmux -L "$socket" display-message -p '#{pane_title}')
+    tmux -L "$socket" kill-server
+    [[ $screen == *'== end of run'* ]] || fault "the run in tmux did not end: $screen"
+}
+
+# expect_screen LINE...: the pane shows each LINE as a line of its own.
+expect_screen()
+{
+    local line
+    for line in "$@"; do
+        line=${line//0315.87/$day}
+        grep -qxF -- "$line" <<< "$screen" || { fault "the screen shows no line '$line':"; printf '%s\n' "$screen" | sed 's/^/    /'; }
+    done
+}
+
 finish()
 {
     if [ "$not_applicable" -gt 0 ]; then
