@@ -31,16 +31,21 @@ void write_out(const std::string_view (&pieces)[Count])
 // second name (or none), and its LF.
 using ResultLine = std::string_view[5];
 
-// Writes line in one write. A terminal gets the line's text with what it
-// would act on, or could not show, as '?' (the fixed words are printable and
-// pass unchanged), in one write for each part; its LF stays.
+// Writes line. A terminal gets the line's text with what it would act on,
+// or could not show, as '?' (the fixed words are printable and pass
+// unchanged); its LF stays. A line with nothing to hide, and any line
+// anywhere else, goes out in one write; the others in one for each part.
 void write_result(bool terminal, Charset names, const ResultLine& line)
 {
-    if (!terminal) {
+    constexpr std::size_t text_pieces = sizeof line / sizeof line[0] - 1; // all but the LF
+    bool as_it_is = true;
+    for (std::size_t i = 0; terminal && i < text_pieces; ++i)
+        as_it_is = as_it_is && terminal_safe_bytes(line[i], names) == line[i].size();
+    if (as_it_is) {
         write_out(line);
         return;
     }
-    for (std::size_t i = 0; i + 1 < sizeof line / sizeof line[0]; ++i) {
+    for (std::size_t i = 0; i < text_pieces; ++i) {
         for (std::string_view text = line[i]; !text.empty();) {
             const std::size_t kept = terminal_safe_bytes(text, names);
             const std::string_view shown[] = {{text.data(), kept}, {"?", kept < text.size() ? 1U : 0U}};
@@ -49,7 +54,7 @@ void write_result(bool terminal, Charset names, const ResultLine& line)
             text.remove_prefix(fitting_bytes(text, 1, names));
         }
     }
-    sys::write_out(&line[4], 1);
+    sys::write_out(&line[text_pieces], 1);
 }
 
 // Writes dir and then the dated name that the name rules form from name

@@ -53,3 +53,5 @@ cpu_message:
         .ascii  "\r\nMERIVAST -- Version 1.1\r\n"
         .ascii  "Needs an 80386 or later\r\n$"
         .arch   i386
+
+        .section .note.GNU-stack, "", @progbits   # no executable stack asked for
