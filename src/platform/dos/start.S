@@ -5,13 +5,13 @@
         .code16
         .section .text.start, "ax"
         .globl  _start
+# The compiled code needs a 386. Up to cpu_386, and in too_old, 8086 code
+# alone (the assembler refuses anything newer) tells an older CPU by FLAGS
+# bits 12-15: always set on an 8086, 8088 or 80186, always clear in real mode
+# on an 80286, and free to change on a 386 or later.
+        .arch   i8086
 _start:
         cld
-# The compiled code needs a 386. Up to here and in too_old, 8086 code alone
-# (the assembler refuses anything newer) tells an older CPU by FLAGS bits
-# 12-15: always set on an 8086, 8088 or 80186, always clear in real mode on
-# an 80286, and free to change on a 386 or later.
-        .arch   i8086
         pushf                           # FLAGS as they were, for later
         pushf
         popw    %ax
@@ -31,6 +31,7 @@ _start:
         testb   $0xf0, %ah
         jz      too_old                 # none could be set: 80286
         .arch   i386
+cpu_386:
         movzwl  %sp, %esp               # the compiled code uses ESP whole
         movw    $__bss_start, %di
         movw    $__bss_end, %cx
