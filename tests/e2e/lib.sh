@@ -200,19 +200,22 @@ through_pipe() { "$@" | cat; return "${PIPESTATUS[0]}"; }
 # `title` to the title the pane has been given.
 on_screen()
 {
-    local date=$1 socket=merivast-test-$$ command i; shift
+    local date=$1 socket command i; shift
+    # A server of its own each time: a new one on the socket of one just
+    # killed could meet it still ending.
+    screens=$((${screens:-0} + 1)) socket=$work/tmux-$screens
     command -v tmux > /dev/null || { fault "missing tmux (Debian package tmux)"; return 1; }
     pin "$date" || { fault "cannot run on $date"; return 1; }
     command=$(printf '%q ' "${pinned[@]}" "${runner[@]}" "$MERIVAST" "$@")
-    tmux -L "$socket" -f /dev/null new-session -d -x 160 -y 24 -c "$PWD" \
+    tmux -S "$socket" -f /dev/null new-session -d -x 160 -y 24 -c "$PWD" \
         "$command; echo; echo '== end of run'; exec sleep 120"
     for i in $(seq 120); do
-        screen=$(tmux -L "$socket" capture-pane -p)
+        screen=$(tmux -S "$socket" capture-pane -p)
         [[ $screen == *'== end of run'* ]] && break
         sleep 0.5
     done
-    title=$(tmux -L "$socket" display-message -p '#{pane_title}')
-    tmux -L "$socket" kill-server
+    title=$(tmux -S "$socket" display-message -p '#{pane_title}')
+    tmux -S "$socket" kill-server
     [[ $screen == *'== end of run'* ]] || fault "the run in tmux did not end: $screen"
 }
 
