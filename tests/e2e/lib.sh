@@ -190,7 +190,9 @@ stays_put()
 # on_pty COMMAND...: COMMAND with standard output (and error) a terminal of
 # its own, a pseudo-terminal that script(1) copies to standard output: the
 # bytes a terminal receives, each LF written as CR LF by the terminal itself.
-on_pty() { script -qec "$(printf '%q ' "$@")" /dev/null < /dev/null; }
+# The command line is bash's quoting, so bash reads it (not $SHELL, which may
+# be unset and then sh).
+on_pty() { SHELL=$BASH script -qec "$(printf '%q ' "$@")" /dev/null < /dev/null; }
 
 # through_pipe COMMAND...: COMMAND with standard output a pipe.
 through_pipe() { "$@" | cat; return "${PIPESTATUS[0]}"; }
@@ -207,7 +209,7 @@ on_screen()
     command -v tmux > /dev/null || { fault "missing tmux (Debian package tmux)"; return 1; }
     pin "$date" || { fault "cannot run on $date"; return 1; }
     command=$(printf '%q ' "${pinned[@]}" "${runner[@]}" "$MERIVAST" "$@")
-    tmux -S "$socket" -f /dev/null new-session -d -x 160 -y 24 -c "$PWD" \
+    SHELL=$BASH tmux -S "$socket" -f /dev/null new-session -d -x 160 -y 24 -c "$PWD" \
         "$command; echo; echo '== end of run'; exec sleep 120"
     for i in $(seq 120); do
         screen=$(tmux -S "$socket" capture-pane -p)

@@ -219,7 +219,7 @@ end
 # cursor codes around the text are allowed. Anywhere else every byte stays.
 e=$'\e' bel=$'\a'
 begin "a console gets control characters in a name as '?'"
-LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@1987-03-15 12:00:00" TZ=UTC \
+LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@1987-03-15 12:00:00" TZ=UTC SHELL=$BASH \
     script -qec "$(printf '%q ' "${runner[@]}" "$MERIVAST" "$e]0;pwned$bel$e[31m.txt")" /dev/null < /dev/null > "$work/tty"
 status=$?
 sed -e 's/\x1b\[?25[lh]//g' -e 's/\r//g' "$work/tty" > "$out"
