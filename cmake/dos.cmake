@@ -46,8 +46,15 @@ foreach(source ${dos_sources})
   list(APPEND dos_objects ${object})
 endforeach()
 
+# Linked as ELF, where --gc-sections drops what nothing calls (with a flat
+# binary as the linker's output it keeps everything), then copied out flat.
+# MERIVAST.COM may hold at most 3,584 bytes: a larger one fails the build.
+set(MERIVAST_COM_LIMIT 3584)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/MERIVAST.COM
-  COMMAND ${CMAKE_CXX_COMPILER} ${dos_flags} -nostdlib -static -Wl,--gc-sections -T ${dos_dir}/com.ld
-          -o ${CMAKE_BINARY_DIR}/MERIVAST.COM ${dos_objects}
+  COMMAND ${CMAKE_CXX_COMPILER} ${dos_flags} -nostdlib -static -Wl,--gc-sections -Wl,--build-id=none
+          -Wl,--no-warn-rwx-segments -T ${dos_dir}/com.ld -o ${CMAKE_BINARY_DIR}/dos/MERIVAST.elf ${dos_objects}
+  COMMAND ${CMAKE_OBJCOPY} -O binary ${CMAKE_BINARY_DIR}/dos/MERIVAST.elf ${CMAKE_BINARY_DIR}/MERIVAST.COM
+  COMMAND ${CMAKE_COMMAND} -DFILE=${CMAKE_BINARY_DIR}/MERIVAST.COM -DLIMIT=${MERIVAST_COM_LIMIT}
+          -P ${PROJECT_SOURCE_DIR}/cmake/check_size.cmake
   DEPENDS ${dos_objects} ${dos_dir}/com.ld VERBATIM)
 add_custom_target(merivast_com ALL DEPENDS ${CMAKE_BINARY_DIR}/MERIVAST.COM)

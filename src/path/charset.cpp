@@ -32,7 +32,33 @@ std::size_t utf8_length_at(std::string_view text, std::size_t at)
     return length;
 }
 
+// A C0 control (U+0000 to U+001F), in UTF-8 DEL and a C1 control (U+0080 to
+// U+009F, C2 80 to C2 9F) as well.
+bool is_control(std::string_view text, std::size_t at, std::size_t length, Charset names)
+{
+    unsigned lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x20 || names != Charset::utf8)
+        return lead < 0x20;
+    if (length == 1)
+        return lead == 0x7F;
+    return length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
+}
+
 } // namespace
+
+std::size_t terminal_safe_bytes(std::string_view text, Charset names)
+{
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t length = names == Charset::utf8 ? utf8_length_at(text, at) : 1;
+        // A lone byte from 80h up is no character of its own in UTF-8.
+        bool malformed = names == Charset::utf8 && length == 1 && static_cast<unsigned char>(text[at]) >= 0x80;
+        if (malformed || is_control(text, at, length, names))
+            break;
+        at += length;
+    }
+    return at;
+}
 
 std::size_t fitting_bytes(std::string_view text, std::size_t count, Charset names)
 {

@@ -22,6 +22,14 @@ inline constexpr std::size_t char_bytes_max = 4;
 // single_byte, links the shorter src/platform/dos/charset.cpp instead.
 std::size_t fitting_bytes(std::string_view text, std::size_t count, Charset names);
 
+// The length in bytes of the run at the start of text that a terminal may
+// be sent as it is. The character after it (a byte that is part of no
+// well-formed UTF-8 character counts as one) is one the terminal would act
+// on: a control character, and in UTF-8 DEL, a C1 control or such a byte. In
+// a single-byte charset (DOS code pages) only the C0 controls are, as DEL
+// and the 8-bit characters are glyphs there. No locale is read.
+std::size_t terminal_safe_bytes(std::string_view text, Charset names);
+
 // Those characters themselves.
 inline std::string_view leftmost(std::string_view text, std::size_t count, Charset names)
 {

@@ -4,6 +4,9 @@
 # the date set through a preloaded libfaketime (DOSBox takes the host's).
 . "$(dirname "$0")/../e2e/lib.sh"
 
+: "${SCREEN_DUMP:?SCREEN_DUMP must name SCREEN.COM, which shows what the console shows}"
+: "${MERIVAST_ELF:?MERIVAST_ELF must name the ELF that MERIVAST.COM is copied from}"
+SCREEN_DUMP=$(realpath "$SCREEN_DUMP") MERIVAST_ELF=$(realpath "$MERIVAST_ELF")
 command -v dosbox > /dev/null || { echo "missing dosbox (Debian package dosbox)"; exit 1; }
 drive=$work/c
 
@@ -91,6 +94,9 @@ add_case T14   "C:\\T14\\${deep//\//\\}" "C:\\T14\\${deep//\//\\} not found"    
 dots31=$(printf '.\\%.0s' {1..31})
 add_case T15   "C:\\T15\\${dots31}REPORT.TXT" "C:\\T15\\${dots31}REPORT.TXT renamed to C:\\T15\\${dots31}REPO0315.87" 0 "REPORT.TXT" "REPO0315.87=REPORT.TXT"
 add_case T16   "C:\\T16\\${dots31}LETTERSS.DOC" "C:\\T16\\${dots31}LETTERSS.DOC renamed to C:\\T16\\${dots31}LETT0315.87" 0 "LETTERSS.DOC" "LETT0315.87=LETTERSS.DOC"
+# Control characters in the command tail reach a file as they are.
+add_case T17   $'A\e[2JB.TXT'          $'A\e[2JB.TXT not found'                            1 ""                     ""
+add_case T18   $'AB\bX.TXT'            $'AB\bX.TXT not found'                              1 ""                     ""
 run_cases 1987-03-15
 
 add_case WORK  'C:\WORK\LETTERS.DOC'  'C:\WORK\LETTERS.DOC renamed to C:\WORK\LETT1201.99' 0 "LETTERS.DOC"         "LETT1201.99=LETTERS.DOC"
@@ -99,5 +105,81 @@ add_case T01   REPORT.TXT             "REPORT.TXT renamed to REPO0109.100"      
 run_cases 2000-01-09
 add_case T01   REPORT.TXT             "REPORT.TXT renamed to REPO0315.124"                0 "REPORT.TXT"           "REPO0315.124=REPORT.TXT"
 run_cases 2024-03-15
+
+# The console, DOSBox's own screen, read back by SCREEN.COM: there each C0
+# control in a name is shown as '?', where DOSBox's console would act on it
+# (ESC starts its ANSI sequences, BS moves back); DEL and the code page's
+# 8-bit characters are glyphs and stay.
+screen_args=($'A\e[2JB.TXT' $'AB\bX.TXT' $'A\x7f\x9b\xe9.TXT')
+screen_lines=("A?[2JB.TXT not found" "AB?X.TXT not found" $'A\x7f\x9b\xe9.TXT not found')
+cd / && rm -rf "$drive" && mkdir "$drive"
+cp "$MERIVAST" "$drive/MERIVAST.COM" && cp "$SCREEN_DUMP" "$drive/SCREEN.COM"
+batch='@ECHO OFF'$'\n'
+for i in "${!screen_args[@]}"; do
+    batch+="CLS
+C:\\MERIVAST.COM ${screen_args[i]}
+C:\\SCREEN.COM > C:\\SCREEN$i.TXT
+"
+done
+batch+='EXIT'$'\n'
+crlf "$batch" > "$drive/RUN.BAT"
+TZ=UTC SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 \
+    dosbox -conf "$work/dosbox.conf" -c "mount c $drive" -c "c:" -c "RUN.BAT" > "$work/dosbox.log" 2>&1 ||
+    { echo "dosbox failed:"; cat "$work/dosbox.log"; }
+for i in "${!screen_args[@]}"; do
+    case_name="the console shows $(printf '%q' "${screen_args[i]}")" case_faults=0 case_na=
+    # The character of each cell, 80 to a row, without trailing blanks.
+    screen=$(perl -e 'local $/; my $cells = <STDIN>; my $text = join "", map { substr $_, 0, 1 } unpack "(a2)*", $cells;
+                      print map { s/ +$//r . "\n" } unpack "(a80)*", $text' < "$drive/SCREEN$i.TXT")
+    [ "$(stat -c %s "$drive/SCREEN$i.TXT" 2> /dev/null)" = 4000 ] || fault "no screen read back"
+    expect_screen "MERIVAST -- Version 1.1" "${screen_lines[i]}"
+    end
+done
+
+# The start code up to its first 386 instruction, and its way out on an
+# older CPU, are 8086 code: no instruction of the 80186 or later (by its
+# opcode, after any 8086 prefix), none with a 386 operand or address size.
+symbol() { nm "$MERIVAST_ELF" | awk -v name="$1" '$3 == name { print "0x" $1 }'; }
+begin "the start code before the 386 test and its way out are 8086 code"
+for range in "_start cpu_386" "too_old cpu_message"; do
+    read -r from to <<< "$range"
+    [ -n "$(symbol "$from")" ] && [ -n "$(symbol "$to")" ] || fault "no symbols $from and $to"
+    objdump -D -b binary -m i8086 --adjust-vma=0x100 --start-address="$(symbol "$from")" \
+            --stop-address="$(symbol "$to")" "$MERIVAST" |
+        awk -F'\t' '/^ *[0-9a-f]+:\t/ { print $2 }' > "$work/opcodes"
+    [ -s "$work/opcodes" ] || fault "nothing disassembled from $from to $to"
+    # The first byte that is not a segment, LOCK or REP prefix; 0F, 66, 67,
+    # 64 and 65 lead 286 and 386 forms, the rest are 80186 instructions.
+    newer=$(awk '{ i = 1; while ($i ~ /^(26|2e|36|3e|f0|f2|f3)$/) i++; print $i }' "$work/opcodes" |
+            grep -xE '0f|6[0-9a-f]|c0|c1|c8|c9' || true)
+    [ -z "$newer" ] || fault "from $from to $to, opcodes newer than the 8086: $(echo $newer)"
+done
+end
+
+# No CPU older than the 386 can be emulated here (DOSBox starts at the 386):
+# a copy whose first FLAGS test always takes the way out shows that way in
+# DOSBox. It writes the banner exactly as the program does, then what it
+# needs, ends with status 1 and touches no file.
+begin "the way out on an older CPU"
+cd / && rm -rf "$drive" && mkdir "$drive" && cd "$drive" && make_files REPORT.TXT
+cp "$MERIVAST" MERIVAST.COM
+# cmp $0xf0,%ah; jae too_old: the jae (73) becomes jmp (EB).
+offset=$(od -An -v -tx1 -w1 MERIVAST.COM | head -64 | tr -d ' ' | tr '\n' ' ' | grep -ob '80 fc f0 73 ' | head -1 | cut -d: -f1)
+[ -n "$offset" ] || fault "no FLAGS test found in the start code"
+cp MERIVAST.COM OLDCPU.COM
+printf '\xeb' | dd of=OLDCPU.COM bs=1 seek=$((offset / 3 + 3)) conv=notrunc status=none
+crlf $'@ECHO OFF\nC:\\MERIVAST.COM > C:\\NEW.TXT\nC:\\OLDCPU.COM REPORT.TXT > C:\\OLD.TXT\nIF ERRORLEVEL 2 GOTO X\nIF ERRORLEVEL 1 GOTO E\nECHO 0 > C:\\ST.TXT\nGOTO N\n:E\nECHO 1 > C:\\ST.TXT\nGOTO N\n:X\nECHO 2 > C:\\ST.TXT\n:N\nEXIT\n' > RUN.BAT
+TZ=UTC SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 \
+    dosbox -conf "$work/dosbox.conf" -c "mount c $drive" -c "c:" -c "RUN.BAT" > "$work/dosbox.log" 2>&1 ||
+    { echo "dosbox failed:"; cat "$work/dosbox.log"; }
+banner_as_written=$(head -c $((${#banner} + 2)) NEW.TXT | od -An -c)
+[ "$(head -c $((${#banner} + 2)) OLD.TXT | od -An -c)" = "$banner_as_written" ] ||
+    fault "the banner differs from the program's: $(od -An -c OLD.TXT)"
+[ "$(tail -c +$((${#banner} + 3)) OLD.TXT | od -An -c)" = "$(printf 'Needs an 80386 or later\r\n' | od -An -c)" ] ||
+    fault "after the banner: $(od -An -c OLD.TXT)"
+[ "$(tr -d ' \r\n' < ST.TXT 2> /dev/null)" = 1 ] || fault "status $(cat ST.TXT 2> /dev/null), expected 1"
+rm MERIVAST.COM OLDCPU.COM NEW.TXT OLD.TXT ST.TXT RUN.BAT
+expect_files REPORT.TXT=REPORT.TXT
+end
 
 finish

@@ -122,6 +122,9 @@ matrix=(
   "signal XFSZ|plain||rt_sigaction\(SIGXFSZ|EINVAL EFAULT|"
   "banner write|plain||-e trace=writev -e inject=writev:error=ERR:when=1|EIO ENOSPC EPIPE EBADF EINTR EAGAIN EFBIG EDQUOT|"
   "result write|plain||-e trace=writev -e inject=writev:error=ERR:when=2|EIO ENOSPC EPIPE EBADF EINTR EAGAIN EFBIG EDQUOT|"
+  # Whether standard output (the file $out) is a terminal: glibc asks with
+  # TCGETS, musl with TIOCGWINSZ; a file answers ENOTTY already.
+  "terminal test|plain||-P $out -e trace=ioctl -e inject=ioctl:error=ERR:when=1|EBADF EIO EINVAL EFAULT|"
   "${zone_rows[@]}"
   "directory open|plain||O_PATH|EACCES ELOOP ENAMETOOLONG ENOENT ENOMEM ENOTDIR EMFILE ENFILE|"
   "probe|plain||\"NEW\", R_OK|EACCES EIO ELOOP ENAMETOOLONG ENOENT ENOMEM ENOTDIR ENOSYS|"

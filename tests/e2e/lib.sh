@@ -187,6 +187,50 @@ stays_put()
     end
 }
 
+# on_pty COMMAND...: COMMAND with standard output (and error) a terminal of
+# its own, a pseudo-terminal that script(1) copies to standard output: the
+# bytes a terminal receives, each LF written as CR LF by the terminal itself.
+# The command line is bash's quoting, so bash reads it (not $SHELL, which may
+# be unset and then sh).
+on_pty() { SHELL=$BASH script -qec "$(printf '%q ' "$@")" /dev/null < /dev/null; }
+
+# through_pipe COMMAND...: COMMAND with standard output a pipe.
+through_pipe() { "$@" | cat; return "${PIPESTATUS[0]}"; }
+
+# on_screen DATE ARG...: the tool in a pane of a tmux server of this test's
+# own, a terminal emulator; sets `screen` to the text the pane shows and
+# `title` to the title the pane has been given.
+on_screen()
+{
+    local date=$1 socket command i; shift
+    # A server of its own each time: a new one on the socket of one just
+    # killed could meet it still ending.
+    screens=$((${screens:-0} + 1)) socket=$work/tmux-$screens
+    command -v tmux > /dev/null || { fault "missing tmux (Debian package tmux)"; return 1; }
+    pin "$date" || { fault "cannot run on $date"; return 1; }
+    command=$(printf '%q ' "${pinned[@]}" "${runner[@]}" "$MERIVAST" "$@")
+    SHELL=$BASH tmux -S "$socket" -f /dev/null new-session -d -x 160 -y 24 -c "$PWD" \
+        "$command; echo; echo '== end of run'; exec sleep 120"
+    for i in $(seq 120); do
+        screen=$(tmux -S "$socket" capture-pane -p)
+        [[ $screen == *'== end of run'* ]] && break
+        sleep 0.5
+    done
+    title=$(tmux -S "$socket" display-message -p '#{pane_title}')
+    tmux -S "$socket" kill-server
+    [[ $screen == *'== end of run'* ]] || fault "the run in tmux did not end: $screen"
+}
+
+# expect_screen LINE...: the pane shows each LINE as a line of its own.
+expect_screen()
+{
+    local line
+    for line in "$@"; do
+        line=${line//0315.87/$day}
+        grep -qxF -- "$line" <<< "$screen" || { fault "the screen shows no line '$line':"; printf '%s\n' "$screen" | sed 's/^/    /'; }
+    done
+}
+
 finish()
 {
     if [ "$not_applicable" -gt 0 ]; then

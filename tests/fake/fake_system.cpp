@@ -55,6 +55,12 @@ bool sys::rename_no_replace(const Entry& from, const Entry& to)
     return state.rename_succeeds;
 }
 
+bool sys::output_is_terminal()
+{
+    ++fake::system_state().terminal_tests;
+    return fake::system_state().terminal;
+}
+
 void sys::write_out(const std::string_view* pieces, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)

@@ -20,9 +20,11 @@ struct FakeSystem {
     bool directory_opens = true;
     std::vector<std::string> openable; // names the probe can open
     bool rename_succeeds = true;
+    bool terminal = false; // standard output is a terminal
 
     // Requests.
     int date_reads = 0;
+    int terminal_tests = 0;
     std::vector<std::string> directories; // opened, in order
     std::vector<std::string> entry_dirs;  // the directory text of every entry handed on
     std::vector<std::string> probes;

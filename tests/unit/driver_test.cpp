@@ -336,5 +336,64 @@ TEST_F(Driver, DirectoryArgumentGetsADatedNameInsideIt)
     EXPECT_EQ(system.output, banner + "DIR\\ renamed to DIR\\0315.87\n");
 }
 
+// A terminal gets each name with what it would act on as '?': a control, or
+// in UTF-8 DEL, a C1 control (one '?' for its two bytes) and every byte of no
+// well-formed character (one each); the fixed words and the LF stay. Any
+// other output gets every byte.
+TEST_F(Driver, TerminalGetsNamesWithControlsShownAsQuestionMarks)
+{
+    struct Case {
+        Charset names;
+        std::string argument, shown;
+    };
+    const Case cases[] = {
+        {Charset::utf8, "\x1b]0;pwned\a.txt", "?]0;pwned?.txt"},
+        {Charset::utf8, "\x1b[2J.txt", "?[2J.txt"},
+        {Charset::utf8, "ab\rXY\n.txt", "ab?XY?.txt"},
+        {Charset::utf8, "\x01\x1f \x7e\x7f.", "?? ~?."},
+        {Charset::utf8, "\xc2\x80\xc2\x9b" "31m\xc2\x9f\xc2\xa0", "??31m?\xc2\xa0"},
+        {Charset::utf8, "\xc0\x80|\xe0\x80\x80|\xed\xa0\x80|\xf4\x90\x80\x80", "??|???|???|????"},
+        {Charset::utf8, "\xe2\x82|\xf0\x9f\x98|\x80\xbf|\xff", "??|???|??|?"},
+        {Charset::utf8, "Caf\xc3\xa9 \xe2\x80\xae\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf", "Caf\xc3\xa9 \xe2\x80\xae\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf"},
+        {Charset::single_byte, "A\x1b[2J\x08\x7f\x80\x9b\xff.TXT", "A?[2J?\x7f\x80\x9b\xff.TXT"},
+    };
+    for (const Case& c : cases) {
+        for (const bool terminal : {true, false}) {
+            system = FakeSystem{};
+            system.rules.names = c.names;
+            system.terminal = terminal;
+            system.rename_succeeds = false;
+            EXPECT_EQ(run_with({c.argument.c_str()}), 1);
+            const std::string& expected = terminal ? c.shown : c.argument;
+            EXPECT_EQ(system.output, banner + expected + " not found\n")
+                << testing::PrintToString(c.argument) << (terminal ? " on a terminal" : " elsewhere");
+            EXPECT_EQ(system.terminal_tests, 1);
+        }
+    }
+}
+
+// Both names of a line are shown so, the new one as formed from the old.
+TEST_F(Driver, TerminalGetsBothNamesOfALineShownSo)
+{
+    system.terminal = true;
+    EXPECT_EQ(run_with({"\x1b[1mREPORT.TXT"}), 0);
+    EXPECT_EQ(system.renames[0].second, "\x1b[1m0315.87");
+    EXPECT_EQ(system.output, banner + "?[1mREPORT.TXT renamed to ?[1m0315.87\n");
+
+    system = FakeSystem{};
+    system.terminal = true;
+    system.openable = {"a\x9b\x1b" "0315.87"};
+    EXPECT_EQ(run_with({"a\x9b\x1b.txt"}), 1);
+    EXPECT_EQ(system.output, banner + "Filename a??0315.87 exists\n");
+}
+
+TEST_F(Driver, UsageScreenAsksNotWhetherOutputIsATerminal)
+{
+    system.terminal = true;
+    EXPECT_EQ(run_with({}), 0);
+    EXPECT_EQ(system.terminal_tests, 0);
+    EXPECT_NE(system.output.find("\nUsage: MERIVAST [d:][\\path\\]filename.ext\n"), std::string::npos);
+}
+
 } // namespace
 } // namespace merivast

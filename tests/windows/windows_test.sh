@@ -215,6 +215,34 @@ line_end=$'\r\n'
 expect_files Café0315.87=Café.txt
 end
 
+# On a console each control character in a name shows as '?'; Wine's own
+# cursor codes around the text are allowed. Anywhere else every byte stays.
+e=$'\e' bel=$'\a'
+begin "a console gets control characters in a name as '?'"
+LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@1987-03-15 12:00:00" TZ=UTC SHELL=$BASH \
+    script -qec "$(printf '%q ' "${runner[@]}" "$MERIVAST" "$e]0;pwned$bel$e[31m.txt")" /dev/null < /dev/null > "$work/tty"
+status=$?
+sed -e 's/\x1b\[?25[lh]//g' -e 's/\r//g' "$work/tty" > "$out"
+line_end=$'\n'
+expect_result "?]0;pwned??[31m.txt not found" 1
+line_end=$'\r\n'
+end
+
+begin "a plain name in tmux"
+on_screen 1987-03-15 MISSING.TXT
+expect_screen "MERIVAST -- Version 1.1" "MISSING.TXT not found"
+plain_title=$title
+end
+
+begin "an OSC title sequence and a colour in tmux"
+on_screen 1987-03-15 "$e]0;pwned$bel$e[31m.txt"
+expect_screen "MERIVAST -- Version 1.1" "?]0;pwned??[31m.txt not found"
+[ "$title" = "$plain_title" ] || fault "the pane's title became '$title'"
+end
+
+# (Windows names hold no control characters: only the argument shows one.)
+table_case 1987-03-15 "$e]0;pwned$bel.txt" "$e]0;pwned$bel.txt not found" 1 "" ""
+
 # The name rules read the file's own name, the text after its directory,
 # whose text is kept as given: the same file gets the same dated name through
 # every kind of directory. Wine takes paths beyond 260 characters without asking.

@@ -1,6 +1,6 @@
 /* SPDX-License-Identifier: MIT */
-/* A flat .COM image: code and data from offset 100h of the program's segment. */
-OUTPUT_FORMAT(binary)
+/* A .COM image: code and data from offset 100h of the program's segment,
+   linked as ELF and then copied out as a flat binary. */
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 

@@ -59,6 +59,18 @@ bool rename_no_replace(const Entry& from_entry, const Entry& to_entry)
     return !failed;
 }
 
+// Standard output's device information (IOCTL 4400h): a character device
+// (bit 7) that is the console output (bit 1), not a file, NUL or a port.
+bool output_is_terminal()
+{
+    std::uint16_t ax = 0x4400;
+    std::uint16_t info;
+    bool failed;
+    asm volatile("int $0x21" : "+a"(ax), "=d"(info), "=@ccc"(failed) : "b"(standard_output));
+    constexpr std::uint16_t console_device = 0x80 | 0x02;
+    return !failed && (info & console_device) == console_device;
+}
+
 void write_out(const std::string_view* pieces, std::size_t count)
 {
     // Standard output is a text stream: every LF goes out as CR LF.

@@ -87,6 +87,8 @@ bool rename_no_replace(const Entry& from, const Entry& to)
     return rename_without_noreplace(directory, name_in(from), name_in(to), error);
 }
 
+bool output_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
+
 void write_out(const std::string_view* pieces, std::size_t count)
 {
     iovec vectors[pieces_max];

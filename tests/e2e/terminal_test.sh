@@ -1,0 +1,75 @@
+#!/bin/bash
+# SPDX-License-Identifier: MIT
+# Names on a real terminal: a pseudo-terminal whose bytes script(1) copies
+# out, and tmux, whose pane shows what a terminal makes of them. There each
+# control character in a name, and each byte of no UTF-8 character, is shown
+# as '?'; through a pipe or into a file every byte is as it was given.
+. "$(dirname "$0")/lib.sh"
+
+command -v script > /dev/null || { echo "missing script (Debian package bsdutils)"; exit 1; }
+command -v tmux > /dev/null || { echo "missing tmux (Debian package tmux)"; exit 1; }
+
+# shown_case ARG SHOWN LINE STATUS "BEFORE..." "AFTER...": the result line
+# LINE (written with ARG's own bytes) is SHOWN on a terminal; the files end as
+# AFTER in every case.
+shown_case()
+{
+    local how before after
+    read -ra before <<< "$5"
+    read -ra after <<< "$6"
+    for how in terminal pipe file; do
+        begin "$(printf '%q' "$1") with standard output a $how"
+        make_files "${before[@]}"
+        case $how in
+            terminal) wrapper=(on_pty) line_end=$'\r\n' ;;
+            pipe) wrapper=(through_pipe) line_end=$'\n' ;;
+            file) wrapper=() line_end=$'\n' ;;
+        esac
+        run_tool 1987-03-15 "$1"
+        if [ "$how" = terminal ]; then expect_result "$2" "$4"; else expect_result "$3" "$4"; fi
+        expect_files "${after[@]}"
+        end
+    done
+    wrapper=() line_end=$'\n'
+}
+
+e=$'\e' bel=$'\a' cr=$'\r'
+#          argument                 on a terminal            the line's bytes elsewhere          status before after
+shown_case "$e]0;pwned$bel.txt"     "?]0;pwned?.txt not found" "$e]0;pwned$bel.txt not found"   1 "" ""
+shown_case "$e[2J.txt"              "?[2J.txt not found"     "$e[2J.txt not found"               1 "" ""
+shown_case "ab${cr}XY.txt"          "ab?XY.txt renamed to ab?X0315.87" "ab${cr}XY.txt renamed to ab${cr}X0315.87" 0 "ab${cr}XY.txt" "ab${cr}X0315.87=ab${cr}XY.txt"
+shown_case "$e[1mREPORT.TXT"        "Filename ?[1m0315.87 exists" "Filename $e[1m0315.87 exists"  1 "$e[1mREPORT.TXT $e[1m0315.87" "$e[1mREPORT.TXT=$e[1mREPORT.TXT $e[1m0315.87=$e[1m0315.87"
+# C2 9B is the one-byte CSI of C1; FF is no UTF-8 at all; DEL.
+shown_case $'\xc2\x9b31m\xff\x7f.txt' "?31m??.txt not found"  $'\xc2\x9b31m\xff\x7f.txt not found' 1 "" ""
+# Printable UTF-8 and format characters such as U+202E pass as they are.
+shown_case $'Caf\xc3\xa9\xe2\x80\xae.txt' $'Caf\xc3\xa9\xe2\x80\xae.txt renamed to Caf\xc3\xa90315.87' \
+           $'Caf\xc3\xa9\xe2\x80\xae.txt renamed to Caf\xc3\xa90315.87' 0 $'Caf\xc3\xa9\xe2\x80\xae.txt' \
+           $'Caf\xc3\xa90315.87=Caf\xc3\xa9\xe2\x80\xae.txt'
+
+# What a terminal emulator makes of it: the pane keeps its title, its
+# screen, and the line its text.
+begin "a plain name in tmux"
+on_screen 1987-03-15 MISSING.TXT
+expect_screen "MERIVAST -- Version 1.1" "MISSING.TXT not found"
+plain_title=$title
+end
+
+begin "an OSC title sequence in tmux"
+on_screen 1987-03-15 "$e]0;pwned$bel.txt"
+expect_screen "MERIVAST -- Version 1.1" "?]0;pwned?.txt not found"
+[ "$title" = "$plain_title" ] || fault "the pane's title became '$title'"
+end
+
+begin "a clear-screen sequence in tmux"
+on_screen 1987-03-15 "$e[2J.txt"
+expect_screen "MERIVAST -- Version 1.1" "?[2J.txt not found"
+end
+
+begin "a carriage return in tmux"
+make_files "ab${cr}XY.txt"
+on_screen 1987-03-15 "ab${cr}XY.txt"
+expect_screen "ab?XY.txt renamed to ab?X0315.87"
+expect_files "ab${cr}X0315.87=ab${cr}XY.txt"
+end
+
+finish

@@ -1,0 +1,69 @@
+#!/bin/bash
+# SPDX-License-Identifier: MIT
+# tools/suites.sh, which tools/test-all ends with: small CMake projects whose
+# tests pass, fail, are skipped, disabled or cannot start give each suite's
+# counts, the last line and the status, and every suite runs.
+set -u
+top=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0 failed=0
+
+check()
+{
+    if [ "$2" = "$3" ]; then passed=$((passed + 1)); else
+        failed=$((failed + 1)); printf 'FAIL %s:\n  expected: %s\n  actual:   %s\n' "$1" "$3" "$2"; fi
+}
+
+# project DIR TEST...: a project whose tests are NAME=COMMAND, or NAME=skip
+# (status 77, taken as skipped), NAME=disabled; "broken" makes one that does
+# not configure.
+project()
+{
+    local dir=$work/$1 test name; shift
+    mkdir -p "$dir"
+    printf 'cmake_minimum_required(VERSION 3.18)\nproject(p NONE)\nenable_testing()\n' > "$dir/CMakeLists.txt"
+    for test in "$@"; do
+        name=${test%%=*}
+        case ${test#*=} in
+            broken) echo 'add_test(' >> "$dir/CMakeLists.txt" ;;
+            skip) printf 'add_test(NAME %s COMMAND sh -c "exit 77")\nset_tests_properties(%s PROPERTIES SKIP_RETURN_CODE 77)\n' "$name" "$name" >> "$dir/CMakeLists.txt" ;;
+            disabled) printf 'add_test(NAME %s COMMAND true)\nset_tests_properties(%s PROPERTIES DISABLED TRUE)\n' "$name" "$name" >> "$dir/CMakeLists.txt" ;;
+            *) printf 'add_test(NAME %s COMMAND %s)\n' "$name" "${test#*=}" >> "$dir/CMakeLists.txt" ;;
+        esac
+    done
+}
+
+# summary_of PROJECT...: runs each project as a suite, then the summary;
+# the output in $work/out, the status in $status.
+summary_of()
+{
+    (
+        set -euo pipefail
+        jobs=2
+        . "$top/tools/suites.sh"
+        # Each project built in a directory of its own name, as the suites are.
+        for dir in "$@"; do cd "$work/$dir" && run_suite "$dir"; done
+        print_summary
+    ) > "$work/out" 2>&1
+    status=$?
+}
+
+project mixed ok1=true ok2=true bad=false skip=skip off=disabled missing=/nonexistent
+project clean ok=true later=skip
+project broken x=broken
+
+summary_of clean
+check "a suite that passes, one test skipped: the last line" "$(tail -n 1 "$work/out")" "test-all: 1 passed, 0 failed, 1 skipped"
+check "a suite that passes: status" "$status" 0
+check "the suite's own CTest output is shown" "$(grep -c '% tests passed' "$work/out")" 1
+
+summary_of mixed broken clean
+check "a failing suite and one that does not build: status" "$status" 1
+check "the failing suite's line" "$(grep '^mixed ' "$work/out" | tr -s ' ')" "mixed 2 passed, 2 failed, 2 skipped"
+check "the suite that does not build" "$(grep '^broken ' "$work/out" | tr -s ' ')" "broken 0 passed, 1 failed, 0 skipped (not built: broken.log)"
+check "the suite after them still runs" "$(grep '^clean ' "$work/out" | tr -s ' ')" "clean 1 passed, 0 failed, 1 skipped"
+check "the last line adds them up" "$(tail -n 1 "$work/out")" "test-all: 3 passed, 3 failed, 3 skipped"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,64 @@
+# SPDX-License-Identifier: MIT
+# Sourced by tools/test-all: run_suite builds one build directory and runs
+# its tests; every suite runs, whatever the ones before it gave. Each one's
+# counts are kept, and print_summary ends the run with them: a line per
+# suite, then "test-all: P passed, F failed, S skipped", and status 0 only
+# when F is 0. A suite that does not build, or whose tests cannot be
+# counted, counts as one failure. Needs $jobs.
+summary=() all_passed=0 all_failed=0 all_skipped=0
+
+record()
+{
+    local suite=$1 passed=$2 failed=$3 skipped=$4 note=${5:+ ($5)}
+    summary+=("$(printf '%-16s %4d passed, %d failed, %d skipped%s' "$suite" "$passed" "$failed" "$skipped" "$note")")
+    all_passed=$((all_passed + passed)) all_failed=$((all_failed + failed)) all_skipped=$((all_skipped + skipped))
+}
+
+# record_ctest SUITE STATUS LOG: the counts from CTest's own report in LOG,
+# "N% tests passed, F tests failed out of M" (M counts the skipped tests,
+# not the disabled ones), and the tests it names as skipped or disabled; a
+# line "old release build: N passed, 0 failed" stands for such a report.
+record_ctest()
+{
+    local suite=$1 status=$2 log=$3 counts failed total skipped disabled
+    counts=$(sed -n -e 's/^[0-9]*% tests passed, \([0-9]*\) tests* failed out of \([0-9]*\)$/\1 \2/p' \
+                    -e 's/^old release build: \([0-9]*\) passed, 0 failed$/0 \1/p' "$log" | tail -n 1)
+    if [ -z "$counts" ]; then
+        record "$suite" 0 1 0 "no test report, status $status"
+        return 0
+    fi
+    read -r failed total <<< "$counts"
+    skipped=$(grep -cE '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$log" || true)
+    disabled=$(grep -cE '^[[:space:]]+[0-9]+ - .* \(Disabled\)$' "$log" || true)
+    if [ "$status" -ne 0 ] && [ "$failed" -eq 0 ]; then
+        record "$suite" $((total - skipped)) 1 $((skipped + disabled)) "status $status"
+    else
+        record "$suite" $((total - failed - skipped)) "$failed" $((skipped + disabled))
+    fi
+}
+
+# run_suite DIR CMAKE-ARG...: configures and builds DIR (the output in
+# DIR.log, shown when that fails), then runs its tests, their output shown
+# as it comes and kept in DIR/ctest.log.
+run_suite()
+{
+    local dir=$1 status=0; shift
+    echo "== $dir"
+    if ! { cmake -S . -B "$dir" -DMERIVAST_TESTS=ON "$@" > "$dir.log" 2>&1 &&
+           cmake --build "$dir" -j "$jobs" >> "$dir.log" 2>&1; }; then
+        cat "$dir.log"
+        record "$dir" 0 1 0 "not built: $dir.log"
+        return 0
+    fi
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error 2>&1 | tee "$dir/ctest.log" ||
+        status=${PIPESTATUS[0]}
+    record_ctest "$dir" "$status" "$dir/ctest.log"
+}
+
+print_summary()
+{
+    echo "== summary"
+    printf '%s\n' "${summary[@]}"
+    echo "test-all: $all_passed passed, $all_failed failed, $all_skipped skipped"
+    [ "$all_failed" -eq 0 ]
+}
