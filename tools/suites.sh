@@ -20,7 +20,7 @@ record()
 # line "old release build: N passed, 0 failed" stands for such a report.
 record_ctest()
 {
-    local suite=$1 status=$2 log=$3 counts failed total skipped disabled
+    local suite=$1 status=$2 log=$3 counts failed total report skipped disabled
     counts=$(sed -n -e 's/^[0-9]*% tests passed, \([0-9]*\) tests* failed out of \([0-9]*\)$/\1 \2/p' \
                     -e 's/^old release build: \([0-9]*\) passed, 0 failed$/0 \1/p' "$log" | tail -n 1)
     if [ -z "$counts" ]; then
@@ -28,8 +28,12 @@ record_ctest()
         return 0
     fi
     read -r failed total <<< "$counts"
-    skipped=$(grep -cE '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$log" || true)
-    disabled=$(grep -cE '^[[:space:]]+[0-9]+ - .* \(Disabled\)$' "$log" || true)
+    # The tests named after CTest's last report line: a test's own output,
+    # shown above it, may hold lines of the same form.
+    report=$(awk '/^[0-9]*% tests passed, / { n = 0; delete kept } { kept[++n] = $0 }
+                  END { for (i = 1; i <= n; i++) print kept[i] }' "$log")
+    skipped=$(grep -cE '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' <<< "$report" || true)
+    disabled=$(grep -cE '^[[:space:]]+[0-9]+ - .* \(Disabled\)$' <<< "$report" || true)
     if [ "$status" -ne 0 ] && [ "$failed" -eq 0 ]; then
         record "$suite" $((total - skipped)) 1 $((skipped + disabled)) "status $status"
     else
@@ -55,8 +59,22 @@ run_suite()
     record_ctest "$dir" "$status" "$dir/ctest.log"
 }
 
+# end_early: an EXIT trap for what comes before the suites (the install, the
+# toolchains). A run that ends there with an error still ends with the
+# summary, its step ($step) counted as one failure; its status stays.
+step=
+summary_printed=
+end_early()
+{
+    local status=$?
+    [ "$status" -ne 0 ] && [ -z "$summary_printed" ] || return 0
+    record "${step:-test-all}" 0 1 0 "stopped, status $status"
+    print_summary || true
+}
+
 print_summary()
 {
+    summary_printed=yes
     echo "== summary"
     printf '%s\n' "${summary[@]}"
     echo "test-all: $all_passed passed, $all_failed failed, $all_skipped skipped"

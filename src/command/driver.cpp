@@ -34,7 +34,8 @@ using ResultLine = std::string_view[5];
 // Writes line. A terminal gets the line's text with what it would act on,
 // or could not show, as '?' (the fixed words are printable and pass
 // unchanged); its LF stays. A line with nothing to hide, and any line
-// anywhere else, goes out in one write; the others in one for each part.
+// anywhere else, goes out in one write; the others in one write for each
+// run of text shown as it is and one for each '?'.
 void write_result(bool terminal, Charset names, const ResultLine& line)
 {
     constexpr std::size_t text_pieces = sizeof line / sizeof line[0] - 1; // all but the LF

@@ -65,5 +65,27 @@ check "the suite that does not build" "$(grep '^broken ' "$work/out" | tr -s ' '
 check "the suite after them still runs" "$(grep '^clean ' "$work/out" | tr -s ' ')" "clean 1 passed, 0 failed, 1 skipped"
 check "the last line adds them up" "$(tail -n 1 "$work/out")" "test-all: 3 passed, 3 failed, 3 skipped"
 
+# A failing test whose own output (shown above CTest's report) holds lines
+# like the report's list of skipped tests: they are not counted.
+printf 'echo "The following tests did not run:"\nprintf "\\t  7 - inner (Skipped)\\n"\nexit 1\n' > "$work/noisy.sh"
+project noisy ok=true noisy="sh $work/noisy.sh"
+summary_of noisy
+check "a failing test that prints a skipped test's line" "$(grep '^noisy ' "$work/out" | tr -s ' ')" "noisy 1 passed, 1 failed, 0 skipped"
+
+# A step before the suites that fails (the install, the toolchains) still
+# ends the run with the summary, and with its status.
+(
+    set -euo pipefail
+    . "$top/tools/suites.sh"
+    trap end_early EXIT
+    step=toolchains
+    sh -c 'exit 3'
+    echo "not reached"
+) > "$work/out" 2>&1
+status=$?
+check "a failed step before the suites: status" "$status" 3
+check "a failed step before the suites: its line" "$(grep '^toolchains ' "$work/out" | tr -s ' ')" "toolchains 0 passed, 1 failed, 0 skipped (stopped, status 3)"
+check "a failed step before the suites: the last line" "$(tail -n 1 "$work/out")" "test-all: 0 passed, 1 failed, 0 skipped"
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
