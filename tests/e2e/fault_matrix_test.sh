@@ -79,6 +79,7 @@ locate()
 stat_errnos="EACCES EIO ELOOP ENAMETOOLONG ENOENT ENOMEM ENOTDIR EOVERFLOW"
 unlink_errnos="EACCES EPERM EBUSY EIO EROFS EINTR ENOMEM"
 rename_errnos="EACCES EPERM EBUSY EIO ENOSPC EROFS EXDEV ENAMETOOLONG EEXIST ENOENT EINTR EDQUOT ELOOP ENOMEM ENOTDIR EMLINK EINVAL"
+refused_errnos="EACCES EPERM EBUSY ENOSPC EROFS EXDEV ENAMETOOLONG EEXIST ENOENT EDQUOT ELOOP ENOMEM ENOTDIR EMLINK EINVAL"
 create_errnos="EEXIST EACCES EPERM ENOSPC EDQUOT EIO EROFS EMFILE ENFILE ENOMEM ENAMETOOLONG ELOOP ENOENT ENOTDIR EINTR"
 
 # Which call of each kind is the tool's own: the C library, libfaketime and a
@@ -154,6 +155,12 @@ matrix=(
   "mount table read|look||mountinfo >> read\(|EIO EINTR ENOMEM EINVAL|"
   "mount table close|look||mountinfo >> close\(|EIO EINTR|"
   "dated-name look|look||renameat2\( >> \"NEW\", 0x|$stat_errnos|"
+  # The directory's listing, read after the look: one that cannot be read
+  # counts as naming the dated name.
+  "listing open|look||\"\\.\", O_RDONLY.*O_DIRECTORY|EACCES EMFILE ENFILE ENOMEM EINTR|"
+  "listing read|look||getdents64\(|EIO ENOENT EINVAL ENOMEM EINTR|"
+  "listing read end|look||getdents64\( >> getdents64\(|EIO ENOENT EINVAL ENOMEM EINTR|"
+  "listing close|look||getdents64\( >> close\(|EIO EINTR|"
   "look rename|look||renameat\(|$rename_errnos EISDIR ENOTEMPTY|"
   "gone check|look||renameat\( >> \"OLD\", 0x|$stat_errnos|moved"
   "reserve file|reservation||\"NEW\", O_WRONLY.O_CREAT.O_EXCL|$create_errnos|"
@@ -165,7 +172,10 @@ matrix=(
   "hold fstat|reservation||\"NEW\", O_RDONLY.*O_PATH >> fstat[a-z]*\([0-9]+, (\"\", )?\{|EIO ENOMEM EOVERFLOW|"
   "reservation close|reservation||\"NEW\", O_WRONLY.O_CREAT.O_EXCL >> close\(|EIO EINTR|"
   "reservation check|reservation||\"NEW\", O_WRONLY.O_CREAT.O_EXCL >> close\( >> \"NEW\", \{|$stat_errnos|"
-  "rename onto it|reservation||renameat\(|$rename_errnos EISDIR ENOTEMPTY|"
+  # A rename answered with an error that does not say it was refused may
+  # have been done: the reservation, which may now be the file, stays.
+  "rename onto it|reservation||renameat\(|$refused_errnos EISDIR ENOTEMPTY|"
+  "rename onto it, maybe done|reservation||renameat\(|EIO EINTR|reservation"
   "removal check|reservation|renameat:error=EACCES|renameat\( >> \"NEW\", \{|$stat_errnos|reservation"
   "reservation unlink|reservation|renameat:error=EACCES|renameat\( >> unlinkat\(|$unlink_errnos|reservation"
   "hold close|reservation||renameat\( >> close\(|EIO EINTR|"
@@ -179,7 +189,8 @@ matrix=(
   # empty, and the empty reservation goes.
   "directory read|directory||getdents64\(|EIO ENOENT EINVAL ENOMEM EINTR|"
   "directory read end|directory||getdents64\( >> getdents64\(|EIO ENOENT EINVAL ENOMEM EINTR|"
-  "directory rename|directory||renameat\(|$rename_errnos ENOTEMPTY|"
+  "directory rename|directory||renameat\(|$refused_errnos ENOTEMPTY|"
+  "directory rename, maybe done|directory||renameat\(|EIO EINTR|reservation"
   "directory rmdir|directory|renameat:error=EACCES|AT_REMOVEDIR|$unlink_errnos ENOTEMPTY|reservation"
   "directory close|directory||renameat\( >> close\(|EIO EINTR|"
 )

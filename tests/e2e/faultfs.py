@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # A FUSE file system that passes through to a directory and misbehaves on
 # request, as served file systems do. Usage:
-#   faultfs.py BACKING MOUNTPOINT CONTROL LOG [use_ino] [subtype=NAME]
-# CONTROL is read before each link and unlink; each of its lines switches a
+#   faultfs.py BACKING MOUNTPOINT CONTROL LOG [use_ino] [subtype=NAME] [negative=SECONDS]
+# CONTROL is read at each link, unlink and rename; each of its lines switches a
 # fault on:
 #   unlink-eio              an unlink is carried out, then answered EIO
 #   unlink-refuse           every unlink is refused (EPERM)
@@ -13,10 +13,12 @@
 #   link-refuse             every link is refused (EPERM)
 #   link-eio                a link is made, then answered EIO
 #   link-enoent             every link is answered ENOENT, as archivemount does
+#   rename-eio              a rename is carried out, then answered EIO
 # LOG gets one line per link, unlink and rename: the call, its names and its answer.
 # With use_ino the backing file's inode number is shown; without it, the
 # kernel shows a number of each name's own (so two links of one file differ).
-# With subtype=NAME the mount table gives its type as fuse.NAME.
+# With subtype=NAME the mount table gives its type as fuse.NAME. With
+# negative=SECONDS the kernel keeps a missing name's absence that long.
 import errno
 import os
 import sys
@@ -103,7 +105,7 @@ class FaultFs(fusepy.Operations):
         except OSError as error:
             self.log('rename', old, new, errno.errorcode[error.errno])
             raise fusepy.FuseOSError(error.errno)
-        self.log('rename', old, new, '0')
+        return self.answer('rename', old, new, errno.EIO if ['rename-eio'] in self.faults() else 0)
 
     def link(self, target, source):
         faults = self.faults()
@@ -170,6 +172,8 @@ def main():
     for option in sys.argv[5:]:
         if option.startswith('subtype='):
             options['subtype'] = option.split('=', 1)[1]
+        if option.startswith('negative='):
+            options['negative_timeout'] = option.split('=', 1)[1]
     fusepy.FUSE(FaultFs(os.path.realpath(backing), control, log), mountpoint, foreground=True,
                 nothreads=True, allow_other=True, default_permissions=True, **options)
 

@@ -195,6 +195,17 @@ for numbers in use_ino per_name; do
         end
     done
 
+    # The plain rename carried out and answered EIO: the file stands at the
+    # new name, which nothing removes; the run cannot show that it did.
+    begin "$numbers: without links, the plain rename done and answered EIO: the file kept at the new name"
+    make_files REPORT.TXT
+    faults link-refuse rename-eio
+    run_tool 1987-03-15 REPORT.TXT
+    expect_result "REPORT.TXT not found" 1
+    in_backing REPO0315.87=REPORT.TXT
+    no_removal_of REPO0315.87
+    end
+
     begin "$numbers: without links, a dangling symlink at the dated name is never replaced"
     make_files REPORT.TXT
     ln -s nowhere "REPO$day"
@@ -261,6 +272,35 @@ for table in readable empty; do
     fi
     end
 done
+
+# The rename onto the reservation carried out and answered EIO: FUSE keeps
+# the reservation it had cached, and the name now holds the renamed file,
+# so the empty reservation's removal must not be tried.
+begin "a FUSE mount of type fuse.fuse-zip: the rename onto the reservation done and answered EIO"
+make_files REPORT.TXT
+faults link-refuse rename-eio
+wrapper=("${traced[@]}")
+run_tool 1987-03-15 REPORT.TXT
+wrapper=()
+expect_result "REPORT.TXT not found" 1
+reserved || fault "no reservation"
+in_backing REPO0315.87=REPORT.TXT
+no_removal_of REPO0315.87
+end
+cd /
+
+# Where the kernel keeps a missing name's absence (libfuse's
+# negative_timeout), a look at the dated name can miss a link that was made
+# and answered with an error: the directory's listing shows it.
+mount_faultfs negative negative=30
+begin "a missing name cached: a link made and answered EIO, both names kept"
+make_files REPORT.TXT
+faults link-eio
+run_tool 1987-03-15 REPORT.TXT
+expect_result "REPORT.TXT not found" 1
+in_backing REPORT.TXT=REPORT.TXT REPO0315.87=REPORT.TXT
+one_file REPORT.TXT "REPO$day"
+end
 cd /
 
 finish

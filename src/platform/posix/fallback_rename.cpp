@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -187,16 +188,103 @@ Outcome link_then_unlink(int directory, const char* from, const char* to)
     return after_old_name_changed(directory, from, to, file, now);
 }
 
-// Where nothing else keeps an existing name: the new name must be missing
-// (a dangling symlink, or a file the caller cannot read, is an entry too,
-// and any other answer refuses), then the plain rename, as mv -n does. A
+// The start of each entry that getdents64 writes (struct linux_dirent64):
+// its size, then the name, NUL-terminated.
+struct KernelDirent {
+    std::uint64_t ino;
+    std::int64_t offset;
+    std::uint16_t size;
+    unsigned char type;
+};
+constexpr std::size_t dirent_name = offsetof(KernelDirent, type) + 1;
+
+// Reads the open directory `held` from where it stands, by the system call,
+// whose entries are laid out alike under every C library, and hands each
+// name to `wanted` until it answers true. Whether one did; a directory that
+// cannot be read, or reads malformed, counts as one that did.
+template <typename Wanted>
+bool any_entry(int held, Wanted wanted)
+{
+    alignas(8) char entries[512]; // room for an entry with the longest name
+    for (;;) {
+        long size = syscall(SYS_getdents64, held, entries, sizeof entries);
+        if (size <= 0)
+            return size != 0;
+        for (long at = 0; at < size;) {
+            std::uint16_t entry_size = 0;
+            if (size - at <= static_cast<long>(dirent_name))
+                return true;
+            std::memcpy(&entry_size, entries + at + offsetof(KernelDirent, size), sizeof entry_size);
+            if (entry_size <= dirent_name || entry_size > size - at)
+                return true;
+            const char* name = entries + at + dirent_name;
+            std::size_t length = 0; // up to its NUL, within the entry
+            while (length < entry_size - dirent_name && name[length] != '\0')
+                ++length;
+            if (wanted(std::string_view(name, length)))
+                return true;
+            at += entry_size;
+        }
+    }
+}
+
+// Whether the held directory lists nothing but . and .., read from its
+// start. fuse-zip's rename replaces a directory with content, so this is
+// looked at rather than left to ENOTEMPTY.
+bool empty_directory(int held)
+{
+    return !any_entry(held, [](std::string_view name) { return name != "." && name != ".."; });
+}
+
+// Whether the directory lists `name`, as the file system itself answers: a
+// FUSE mount may keep a name's absence in the kernel's cache for a while
+// (libfuse's negative_timeout), where a look would miss the name a link
+// answered with an error made all the same. A directory that cannot be
+// opened or read counts as listing it.
+bool listed(int directory, const char* name)
+{
+    const int held = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (held < 0)
+        return true;
+    // Compared a byte at a time: a call to memcmp would be one more symbol
+    // for the loader to resolve in every run.
+    const bool found = any_entry(held, [name](std::string_view entry) {
+        std::size_t at = 0;
+        while (at < entry.size() && name[at] == entry[at])
+            ++at;
+        return at == entry.size() && name[at] == '\0';
+    });
+    static_cast<void>(close(held));
+    return found;
+}
+
+// Whether a rename that failed with `error` was refused before anything was
+// done. Another answer (EIO, a time-out) may come after the work: FUSE then
+// keeps the names it had cached, and a look would show the reservation where
+// the renamed file now stands.
+bool refused_untouched(int error)
+{
+    switch (error) {
+    case EPERM: case EACCES: case EEXIST: case ENOTEMPTY: case EISDIR: case ENOTDIR:
+    case EXDEV: case EBUSY: case EROFS: case ENAMETOOLONG: case EINVAL: case ELOOP: case ENOENT:
+    case ENOSPC: case EDQUOT: case EMLINK: case ENOMEM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Where nothing else keeps an existing name: the new name must be missing,
+// to a look and in the directory's listing (a dangling symlink, or a file
+// the caller cannot read, is an entry too, and any other answer refuses),
+// then the plain rename, as mv -n does. A
 // name made by another program between the look and the rename is
 // replaced. The rename between two links of one file does nothing and
 // answers 0, so the old name must be gone, or hold another file, after it.
 Outcome look_then_rename(int directory, const char* from, const char* to, const struct stat& file)
 {
     struct stat taken{};
-    if (fstatat(directory, to, &taken, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+    if (fstatat(directory, to, &taken, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT || listed(directory, to))
         return Outcome::refused;
     if (renameat(directory, from, directory, to) != 0)
         return Outcome::refused;
@@ -374,46 +462,6 @@ bool reserve_directory(int directory, const char* name, Reservation* reservation
     return mkdirat(directory, name, 0700) == 0 && hold(directory, name, O_RDONLY | O_DIRECTORY, reservation);
 }
 
-// The start of each entry that getdents64 writes (struct linux_dirent64):
-// its size, then the name, NUL-terminated.
-struct KernelDirent {
-    std::uint64_t ino;
-    std::int64_t offset;
-    std::uint16_t size;
-    unsigned char type;
-};
-constexpr std::size_t dirent_name = offsetof(KernelDirent, type) + 1;
-
-// Whether the held directory lists nothing but . and .., read from its start
-// by the system call, whose entries are laid out alike under every C
-// library. fuse-zip's rename replaces a directory with content, so this is
-// looked at rather than left to ENOTEMPTY. A directory that cannot be read
-// counts as not empty.
-bool empty_directory(int held)
-{
-    alignas(8) char entries[512]; // room for an entry with the longest name
-    for (;;) {
-        long size = syscall(SYS_getdents64, held, entries, sizeof entries);
-        if (size <= 0)
-            return size == 0;
-        for (long at = 0; at < size;) {
-            std::uint16_t entry_size = 0;
-            if (size - at <= static_cast<long>(dirent_name))
-                return false;
-            std::memcpy(&entry_size, entries + at + offsetof(KernelDirent, size), sizeof entry_size);
-            if (entry_size <= dirent_name || entry_size > size - at)
-                return false;
-            const char* name = entries + at + dirent_name;
-            const std::size_t room = entry_size - dirent_name;
-            const bool dot = room >= 2 && name[0] == '.' && name[1] == '\0';
-            const bool dot_dot = room >= 3 && name[0] == '.' && name[1] == '.' && name[2] == '\0';
-            if (!dot && !dot_dot)
-                return false;
-            at += entry_size;
-        }
-    }
-}
-
 // The plain rename replaces the reservation. If the name no longer holds it
 // just before, or a directory reservation is no longer empty, or the rename
 // fails, the reservation goes again while it is still ours (rmdir removes
@@ -423,9 +471,13 @@ bool rename_onto_reservation(int directory, const char* from, const char* to, bo
     Reservation reservation{-1, {}};
     if (!(as_directory ? reserve_directory(directory, to, &reservation) : reserve_file(directory, to, &reservation)))
         return false;
-    bool renamed = still_reserved(directory, to, reservation.identity) &&
-                   (!as_directory || empty_directory(reservation.held)) && renameat(directory, from, directory, to) == 0;
-    if (!renamed && still_reserved(directory, to, reservation.identity))
+    bool renamed = false;
+    bool untouched = true;
+    if (still_reserved(directory, to, reservation.identity) && (!as_directory || empty_directory(reservation.held))) {
+        renamed = renameat(directory, from, directory, to) == 0;
+        untouched = renamed || refused_untouched(errno);
+    }
+    if (!renamed && untouched && still_reserved(directory, to, reservation.identity))
         static_cast<void>(unlinkat(directory, to, as_directory ? AT_REMOVEDIR : 0));
     static_cast<void>(close(reservation.held));
     return renamed;
