@@ -79,7 +79,7 @@ locate()
 stat_errnos="EACCES EIO ELOOP ENAMETOOLONG ENOENT ENOMEM ENOTDIR EOVERFLOW"
 unlink_errnos="EACCES EPERM EBUSY EIO EROFS EINTR ENOMEM"
 rename_errnos="EACCES EPERM EBUSY EIO ENOSPC EROFS EXDEV ENAMETOOLONG EEXIST ENOENT EINTR EDQUOT ELOOP ENOMEM ENOTDIR EMLINK EINVAL"
-refused_errnos="EACCES EPERM EBUSY ENOSPC EROFS EXDEV ENAMETOOLONG EEXIST ENOENT EDQUOT ELOOP ENOMEM ENOTDIR EMLINK EINVAL"
+refused_errnos="EACCES EPERM ENOSPC EROFS EXDEV ENAMETOOLONG EEXIST ENOENT EDQUOT ELOOP ENOTDIR EMLINK EINVAL"
 create_errnos="EEXIST EACCES EPERM ENOSPC EDQUOT EIO EROFS EMFILE ENFILE ENOMEM ENAMETOOLONG ELOOP ENOENT ENOTDIR EINTR"
 
 # Which call of each kind is the tool's own: the C library, libfaketime and a
@@ -175,8 +175,8 @@ matrix=(
   # A rename answered with an error that does not say it was refused may
   # have been done: the reservation, which may now be the file, stays.
   "rename onto it|reservation||renameat\(|$refused_errnos EISDIR ENOTEMPTY|"
-  "rename onto it, maybe done|reservation||renameat\(|EIO EINTR|reservation"
-  "removal check|reservation|renameat:error=EACCES|renameat\( >> \"NEW\", \{|$stat_errnos|reservation"
+  "rename onto it, maybe done|reservation||renameat\(|EIO EINTR EBUSY ENOMEM|reservation"
+  "removal check|reservation|renameat:error=EACCES|renameat\( >> statx\([0-9]+, \"NEW\"|$stat_errnos|reservation"
   "reservation unlink|reservation|renameat:error=EACCES|renameat\( >> unlinkat\(|$unlink_errnos|reservation"
   "hold close|reservation||renameat\( >> close\(|EIO EINTR|"
   "reserve directory|directory||mkdirat\(|$create_errnos EMLINK|"
@@ -190,7 +190,7 @@ matrix=(
   "directory read|directory||getdents64\(|EIO ENOENT EINVAL ENOMEM EINTR|"
   "directory read end|directory||getdents64\( >> getdents64\(|EIO ENOENT EINVAL ENOMEM EINTR|"
   "directory rename|directory||renameat\(|$refused_errnos ENOTEMPTY|"
-  "directory rename, maybe done|directory||renameat\(|EIO EINTR|reservation"
+  "directory rename, maybe done|directory||renameat\(|EIO EINTR EBUSY ENOMEM|reservation"
   "directory rmdir|directory|renameat:error=EACCES|AT_REMOVEDIR|$unlink_errnos ENOTEMPTY|reservation"
   "directory close|directory||renameat\( >> close\(|EIO EINTR|"
 )

@@ -13,7 +13,7 @@
 #   link-refuse             every link is refused (EPERM)
 #   link-eio                a link is made, then answered EIO
 #   link-enoent             every link is answered ENOENT, as archivemount does
-#   rename-eio              a rename is carried out, then answered EIO
+#   rename-after ERRNO      a rename is carried out, then answered ERRNO (EIO, ENOMEM, ...)
 # LOG gets one line per link, unlink and rename: the call, its names and its answer.
 # With use_ino the backing file's inode number is shown; without it, the
 # kernel shows a number of each name's own (so two links of one file differ).
@@ -105,7 +105,8 @@ class FaultFs(fusepy.Operations):
         except OSError as error:
             self.log('rename', old, new, errno.errorcode[error.errno])
             raise fusepy.FuseOSError(error.errno)
-        return self.answer('rename', old, new, errno.EIO if ['rename-eio'] in self.faults() else 0)
+        after = [fault[1] for fault in self.faults() if fault[0] == 'rename-after' and len(fault) == 2]
+        return self.answer('rename', old, new, getattr(errno, after[0]) if after else 0)
 
     def link(self, target, source):
         faults = self.faults()

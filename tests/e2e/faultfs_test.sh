@@ -199,11 +199,24 @@ for numbers in use_ino per_name; do
     # new name, which nothing removes; the run cannot show that it did.
     begin "$numbers: without links, the plain rename done and answered EIO: the file kept at the new name"
     make_files REPORT.TXT
-    faults link-refuse rename-eio
+    faults link-refuse "rename-after EIO"
     run_tool 1987-03-15 REPORT.TXT
     expect_result "REPORT.TXT not found" 1
     in_backing REPO0315.87=REPORT.TXT
     no_removal_of REPO0315.87
+    end
+
+    # A directory that the caller may write and search but not read: no link
+    # is tried for a directory, so the listing is not needed, and the look
+    # and plain rename go on, as mv -n would.
+    begin "$numbers: a directory renamed in a directory that cannot be listed"
+    make_files sub/photos/A.JPG
+    chmod 333 sub
+    wrapper=("${as_nobody[@]}")
+    MERIVAST=$work/merivast run_tool 1987-03-15 sub/photos
+    wrapper=()
+    expect_result "sub/photos renamed to sub/phot0315.87" 0
+    in_backing "sub/phot0315.87/A.JPG=sub/photos/A.JPG"
     end
 
     begin "$numbers: without links, a dangling symlink at the dated name is never replaced"
@@ -273,20 +286,28 @@ for table in readable empty; do
     end
 done
 
-# The rename onto the reservation carried out and answered EIO: FUSE keeps
-# the reservation it had cached, and the name now holds the renamed file,
-# so the empty reservation's removal must not be tried.
-begin "a FUSE mount of type fuse.fuse-zip: the rename onto the reservation done and answered EIO"
-make_files REPORT.TXT
-faults link-refuse rename-eio
-wrapper=("${traced[@]}")
-run_tool 1987-03-15 REPORT.TXT
-wrapper=()
-expect_result "REPORT.TXT not found" 1
-reserved || fault "no reservation"
-in_backing REPO0315.87=REPORT.TXT
-no_removal_of REPO0315.87
-end
+# The rename onto the reservation carried out and answered with an error:
+# FUSE keeps the attributes it had cached of the reservation, and the name
+# now holds the renamed file, which must not be removed as the reservation:
+# even after an answer that says refused (EPERM), the name is asked of the
+# file system itself before the reservation goes.
+for answer in EIO ENOMEM EPERM; do
+    for thing in file directory; do
+        begin "a FUSE mount of type fuse.fuse-zip: the rename of a $thing onto the reservation done and answered $answer"
+        if [ "$thing" = file ]; then old=REPORT.TXT new=REPO0315.87; make_files REPORT.TXT
+        else old=photos new=phot0315.87; mkdir photos; fi
+        faults link-refuse "rename-after $answer"
+        wrapper=("${traced[@]}")
+        run_tool 1987-03-15 "$old"
+        wrapper=()
+        expect_result "$old not found" 1
+        reserved || fault "no reservation"
+        if [ "$thing" = file ]; then in_backing "$new=$old"
+        else [ -d "$backing/d/${new//0315.87/$day}" ] && [ ! -e "$backing/d/$old" ] || fault "the directory is not at its new name"; fi
+        no_removal_of "$new"
+        end
+    done
+done
 cd /
 
 # Where the kernel keeps a missing name's absence (libfuse's

@@ -205,7 +205,7 @@ constexpr std::size_t dirent_name = offsetof(KernelDirent, type) + 1;
 template <typename Wanted>
 bool any_entry(int held, Wanted wanted)
 {
-    alignas(8) char entries[512]; // room for an entry with the longest name
+    alignas(8) char entries[8192]; // a few calls for a large directory
     for (;;) {
         long size = syscall(SYS_getdents64, held, entries, sizeof entries);
         if (size <= 0)
@@ -236,38 +236,43 @@ bool empty_directory(int held)
     return !any_entry(held, [](std::string_view name) { return name != "." && name != ".."; });
 }
 
+enum class Listing { absent, present, unreadable };
+
 // Whether the directory lists `name`, as the file system itself answers: a
 // FUSE mount may keep a name's absence in the kernel's cache for a while
 // (libfuse's negative_timeout), where a look would miss the name a link
-// answered with an error made all the same. A directory that cannot be
-// opened or read counts as listing it.
-bool listed(int directory, const char* name)
+// answered with an error made all the same.
+Listing listing_of(int directory, const char* name)
 {
     const int held = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (held < 0)
-        return true;
+        return Listing::unreadable;
     // Compared a byte at a time: a call to memcmp would be one more symbol
     // for the loader to resolve in every run.
-    const bool found = any_entry(held, [name](std::string_view entry) {
+    bool found = false;
+    const bool stopped = any_entry(held, [name, &found](std::string_view entry) {
         std::size_t at = 0;
         while (at < entry.size() && name[at] == entry[at])
             ++at;
-        return at == entry.size() && name[at] == '\0';
+        found = at == entry.size() && name[at] == '\0';
+        return found;
     });
     static_cast<void>(close(held));
-    return found;
+    if (found)
+        return Listing::present;
+    return stopped ? Listing::unreadable : Listing::absent;
 }
 
-// Whether a rename that failed with `error` was refused before anything was
-// done. Another answer (EIO, a time-out) may come after the work: FUSE then
-// keeps the names it had cached, and a look would show the reservation where
-// the renamed file now stands.
+// Whether a rename that failed with `error` says it was refused before
+// anything was done. Another answer (EIO, a time-out; ENOMEM, which
+// libfuse gives when it cannot note a rename it has made) may come after
+// the work.
 bool refused_untouched(int error)
 {
     switch (error) {
     case EPERM: case EACCES: case EEXIST: case ENOTEMPTY: case EISDIR: case ENOTDIR:
-    case EXDEV: case EBUSY: case EROFS: case ENAMETOOLONG: case EINVAL: case ELOOP: case ENOENT:
-    case ENOSPC: case EDQUOT: case EMLINK: case ENOMEM:
+    case EXDEV: case EROFS: case ENAMETOOLONG: case EINVAL: case ELOOP: case ENOENT:
+    case ENOSPC: case EDQUOT: case EMLINK:
         return true;
     default:
         return false;
@@ -275,16 +280,21 @@ bool refused_untouched(int error)
 }
 
 // Where nothing else keeps an existing name: the new name must be missing,
-// to a look and in the directory's listing (a dangling symlink, or a file
-// the caller cannot read, is an entry too, and any other answer refuses),
-// then the plain rename, as mv -n does. A
-// name made by another program between the look and the rename is
-// replaced. The rename between two links of one file does nothing and
-// answers 0, so the old name must be gone, or hold another file, after it.
-Outcome look_then_rename(int directory, const char* from, const char* to, const struct stat& file)
+// in the directory's listing and then to a look just before the rename (a
+// dangling symlink, or a file the caller cannot read, is an entry too, and
+// any other answer refuses), then the plain rename, as mv -n does. A
+// listing the caller may not read refuses only after a link was tried,
+// whose answer it must check. A name made by another program between the
+// look and the rename is replaced. The rename between two links of one file
+// does nothing and answers 0, so the old name must be gone, or hold another
+// file, after it.
+Outcome look_then_rename(int directory, const char* from, const char* to, const struct stat& file, bool link_tried)
 {
+    const Listing listing = listing_of(directory, to);
+    if (listing == Listing::present || (listing == Listing::unreadable && link_tried))
+        return Outcome::refused;
     struct stat taken{};
-    if (fstatat(directory, to, &taken, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT || listed(directory, to))
+    if (fstatat(directory, to, &taken, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
         return Outcome::refused;
     if (renameat(directory, from, directory, to) != 0)
         return Outcome::refused;
@@ -419,6 +429,22 @@ bool still_reserved(int directory, const char* name, const struct stat& made)
            now.st_mode == made.st_mode && now.st_uid == made.st_uid && (S_ISDIR(now.st_mode) || now.st_size == 0);
 }
 
+// still_reserved, asked of the file system itself (statx with
+// AT_STATX_FORCE_SYNC): after a rename answered with an error FUSE may
+// still show the attributes it had cached of the name, which may now hold
+// the renamed file. Where statx is missing, the plain look.
+bool still_reserved_now(int directory, const char* name, const struct stat& made)
+{
+    constexpr int force_sync = 0x2000; // AT_STATX_FORCE_SYNC
+    // STATX_TYPE, STATX_MODE, STATX_UID, STATX_INO, STATX_SIZE
+    constexpr unsigned wanted = 0x1U | 0x2U | 0x8U | 0x100U | 0x200U;
+    KernelStatx now{};
+    if (syscall(SYS_statx, directory, name, AT_SYMLINK_NOFOLLOW | force_sync, wanted, &now) != 0)
+        return errno == ENOSYS && still_reserved(directory, name, made);
+    return (now.mask & wanted) == wanted && now.ino == made.st_ino && now.mode == made.st_mode &&
+           now.uid == made.st_uid && (S_ISDIR(now.mode) || now.size == 0);
+}
+
 // Opens what `name` holds now, with `flags`, and reads what it is.
 bool hold(int directory, const char* name, int flags, Reservation* reservation)
 {
@@ -477,7 +503,7 @@ bool rename_onto_reservation(int directory, const char* from, const char* to, bo
         renamed = renameat(directory, from, directory, to) == 0;
         untouched = renamed || refused_untouched(errno);
     }
-    if (!renamed && untouched && still_reserved(directory, to, reservation.identity))
+    if (!renamed && untouched && still_reserved_now(directory, to, reservation.identity))
         static_cast<void>(unlinkat(directory, to, as_directory ? AT_REMOVEDIR : 0));
     static_cast<void>(close(reservation.held));
     return renamed;
@@ -514,12 +540,13 @@ bool rename_without_noreplace(int directory, const char* from, const char* to, i
     if (!set_signal_mask(all, &saved))
         return false;
     Outcome outcome = Outcome::next_method;
-    if (!as_directory && link_removable)
+    const bool link_tried = !as_directory && link_removable;
+    if (link_tried)
         outcome = link_then_unlink(directory, from, to);
     if (outcome == Outcome::next_method && reservation_safe(parent, rename_error))
         outcome = rename_onto_reservation(directory, from, to, as_directory) ? Outcome::renamed : Outcome::refused;
     if (outcome == Outcome::next_method)
-        outcome = look_then_rename(directory, from, to, file);
+        outcome = look_then_rename(directory, from, to, file, link_tried);
     static_cast<void>(set_signal_mask(saved, nullptr));
     return outcome == Outcome::renamed;
 }
