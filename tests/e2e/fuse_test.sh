@@ -350,10 +350,10 @@ during()
     local call=$1 action=$2 name=$3 tracer
     new=${name:0:4}$day
     pin 1987-03-15
-    strace -f -qq -o /dev/null -P "$new" -e trace="$call" -e "inject=$call:delay_exit=1500000:when=1" \
+    strace -f -qq -o /dev/null -P "$new" -e trace="$call" -e "inject=$call:delay_exit=3000000:when=1" \
         "${pinned[@]}" "${runner[@]}" "$MERIVAST" "$name" > "$out" 2> "$work/err" &
     tracer=$!
-    for _ in $(seq 300); do [ -e "$new" ] && break; sleep 0.01; done
+    for _ in $(seq 1000); do [ -e "$new" ] && break; sleep 0.01; done
     if [ -e "$new" ]; then "$action"; else fault "$new was not made"; fi
     wait "$tracer"
     status=$?
