@@ -5,7 +5,7 @@
 # Usage: links_test.sh SOURCE_DIR
 set -u
 source=$(realpath "$1")
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "cannot make a temporary directory"; exit 1; }
 trap 'rm -rf "$work"' EXIT
 failed=0
 

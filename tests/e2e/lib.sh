@@ -23,7 +23,7 @@ fi
 # The sanitizer build runs under a preloaded libfaketime and under strace.
 export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0
 
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "cannot make a temporary directory"; exit 1; }
 trap 'cd /; rm -rf "$work"' EXIT
 passed=0 failed=0 not_applicable=0 case_name= case_faults=0 case_na=
 wrapper=()   # a command to run the tool under, such as strace
@@ -66,7 +66,13 @@ pin()
     fi
 }
 
-fresh_dir() { cd / && rm -rf "$work/d" && mkdir "$work/d" && cd "$work/d"; }
+# A case that cannot have its own directory ends the script: its setup
+# (chown, chmod) must never act on the directory it was in.
+fresh_dir()
+{
+    cd / && rm -rf "$work/d" && mkdir "$work/d" && cd "$work/d" ||
+        { echo "FAIL ${case_name:-setup}: cannot make $work/d"; exit 1; }
+}
 
 begin() { case_name=$1 case_faults=0 case_na= other_day=; fresh_dir; }
 

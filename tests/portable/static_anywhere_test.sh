@@ -21,7 +21,7 @@ command -v readelf > /dev/null || { echo "readelf missing (Debian package binuti
 export TZ=UTC0
 banner=$'\nMERIVAST -- Version 1.1\n'
 passed=0 failed=0 case_faults=0
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "cannot make a temporary directory"; exit 1; }
 runs=()
 trap 'rm -rf --one-file-system -- "$work" "${runs[@]}"' EXIT
 

@@ -15,7 +15,7 @@ for tool in git:git cmp:diffutils diffoscope:diffoscope-minimal cmake:cmake; do
     command -v "${tool%%:*}" > /dev/null ||
         { echo "FAIL missing ${tool%%:*} (Debian package ${tool#*:})"; exit 1; }
 done
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "cannot make a temporary directory"; exit 1; }
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 # The second build's user: nobody when root can switch to it, so that the

@@ -22,7 +22,7 @@ if [ "${2-}" != --inside ]; then
         command -v "${tool%%:*}" > /dev/null ||
             { echo "missing ${tool%%:*} (Debian package ${tool#*:})"; exit 1; }
     done
-    work=$(mktemp -d)
+    work=$(mktemp -d) || { echo "cannot make a temporary directory"; exit 1; }
     unshare --mount --propagation private bash "$0" "$source" --inside "$work"
     status=$?
     # The mounts ended with their namespace; never descend into another file system.

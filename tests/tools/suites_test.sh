@@ -5,7 +5,7 @@
 # counts, the last line and the status, and every suite runs.
 set -u
 top=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "cannot make a temporary directory"; exit 1; }
 trap 'rm -rf "$work"' EXIT
 passed=0 failed=0
 
