@@ -1,0 +1,35 @@
+#!/bin/bash
+# SPDX-License-Identifier: MIT
+# tests/e2e/lib.sh ends a script whose case cannot have a directory of its
+# own, so that the case's setup never runs in the directory it was in.
+set -u
+lib=$(cd "$(dirname "$0")/../e2e" && pwd)/lib.sh
+scratch=$(mktemp -d) || { echo "cannot make a temporary directory"; exit 1; }
+trap 'rm -rf "$scratch"' EXIT
+passed=0 failed=0
+
+check()
+{
+    if [ "$2" = "$3" ]; then passed=$((passed + 1)); else
+        failed=$((failed + 1)); printf 'FAIL %s:\n  expected: %s\n  actual:   %s\n' "$1" "$3" "$2"; fi
+}
+
+# in_lib SCRIPT: sources the library in a child shell started in $scratch,
+# then runs SCRIPT; prints the child's status and where it went on, if it did.
+in_lib()
+{
+    (cd "$scratch" && MERIVAST=/bin/true FAKETIME_LIB=/dev/null bash -c ". '$lib'; $1" > /dev/null 2>&1)
+    echo "status $? $(cat "$scratch/where" 2>/dev/null)"
+    rm -f "$scratch/where"
+}
+
+# The case's directory cannot be made: a file stands where its parent should be.
+check "begin without a directory" \
+    "$(in_lib "touch '$scratch/file'; work='$scratch/file'; begin c; pwd > '$scratch/where'")" "status 1 "
+check "begin with a directory" \
+    "$(in_lib "begin c; case \$PWD in \"\$work/d\") echo own > '$scratch/where' ;; esac")" "status 0 own"
+check "no temporary directory" \
+    "$(TMPDIR=$scratch/none in_lib "pwd > '$scratch/where'")" "status 1 "
+
+echo "e2e_lib: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
