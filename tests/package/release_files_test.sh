@@ -63,6 +63,8 @@ renames_today()
 
 begin "dist makes every release file, with its sum"
 "$source/tools/dist" "$build" "$dist" > "$work/dist.log" 2>&1 || { fault "dist failed:"; cat "$work/dist.log"; }
+[ "$(tail -n 1 "$work/dist.log")" = "dist: the release files are in $dist" ] ||
+    fault "dist does not end by naming the folder of the files: $(tail -n 1 "$work/dist.log")"
 names=$(cd "$dist" && LC_ALL=C ls -A | tr '\n' ' ')
 [ "$names" = "$expected_names" ] || fault "dist holds: $names"
 [ "$(cut -d' ' -f3 "$dist/SHA256SUMS" | tr '\n' ' ')" = "${names/SHA256SUMS /}" ] ||
