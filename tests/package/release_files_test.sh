@@ -225,6 +225,9 @@ grep -qx "Entered-date: *$(date -u -d "@$(git -C "$source" log -1 --format=%ct)"
     fault "the LSM's Entered-date is not the commit's: $(grep Entered-date <<< "$lsm")"
 mkdir "$work/dos-source" && unzip -q "$fos/SOURCE/MERIVAST/SOURCES.ZIP" -d "$work/dos-source" ||
     fault "SOURCES.ZIP does not unzip"
+# As doc/dos.md and doc/install.md say: the package's own names are 8.3, the sources' are not.
+unzip -Z1 "$fos/SOURCE/MERIVAST/SOURCES.ZIP" | tr '/' '\n' | grep -v '^$' |
+    grep -qvxE '[A-Z0-9_-]{1,8}(\.[A-Z0-9_-]{1,3})?' || fault "SOURCES.ZIP holds only 8.3 names: the pages say otherwise"
 diff -r "$work/dos-source/merivast-$version" "$work/src/merivast-$version" -x build > /dev/null ||
     fault "SOURCES.ZIP does not hold the source tarball's tree"
 end
