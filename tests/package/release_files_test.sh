@@ -41,6 +41,9 @@ expected_names=$(tr ' ' '\n' <<< "$expected_names" | LC_ALL=C sort | tr '\n' ' '
 # The pages the README links to, by their names in doc/.
 pages=$(cd "$source/doc" && ls -- *.md)
 
+# with_commas BYTES: 28744 as 28,744, as the pages write sizes.
+with_commas() { rev <<< "$1" | sed 's/[0-9]\{3\}/&,/g; s/,$//' | rev; }
+
 # crlf_of FILE: FILE as DOS and Windows get it.
 crlf_of() { sed 's/$/\r/' "$1"; }
 
@@ -121,6 +124,10 @@ $(printf -- "-rw-r--r-- 0/0 $tree/doc/%s\n" $pages)
         cmp -s "$unpacked/doc/$page" "$source/doc/$page" || fault "doc/$page differs"
     done
     cmp -s "$unpacked/LICENSE" "$source/LICENSE" || fault "the LICENSE differs"
+    # The size doc/install.md gives (the binaries are reproducible, so it is the same everywhere).
+    size=$(with_commas "$(stat -c %s "$unpacked/bin/merivast")")
+    grep -qE "^\| \`$tree\.tar\.gz\` \|.*\| $size bytes \|\$" "$source/doc/install.md" ||
+        fault "doc/install.md does not give bin/merivast's $size bytes in the row of $tree.tar.gz"
     # musl's notice, as Debian's musl-dev carries it (the same on every architecture).
     cmp -s "$unpacked/LICENSE.musl" /usr/share/doc/musl-dev/copyright || fault "LICENSE.musl is not musl's notice"
     end
@@ -198,6 +205,9 @@ crlf_of /usr/share/doc/mingw-w64-x86-64-dev/copyright | cmp -s - "$work/windows/
     fault "LICENSE-mingw-w64.txt is not mingw-w64's notice in CR LF"
 file -b "$work/windows/merivast.exe" | grep -q '^PE32+ executable (console) x86-64' ||
     fault "merivast.exe: $(file -b "$work/windows/merivast.exe")"
+size=$(with_commas "$(stat -c %s "$work/windows/merivast.exe")")
+grep -qF "\`merivast.exe\` is $size bytes" "$source/doc/windows.md" ||
+    fault "doc/windows.md does not say merivast.exe is $size bytes"
 end
 
 freedos_zip=$dist/merivast-$version-freedos.zip
@@ -210,6 +220,8 @@ unzip -Z1 "$freedos_zip" | tr '/' '\n' | grep -v '^$' | grep -vxE '[A-Z0-9_-]{1,
 fos=$work/freedos
 mkdir "$fos" && unzip -q "$freedos_zip" -d "$fos"
 cmp -s "$fos/BIN/MERIVAST.COM" "$build/MERIVAST.COM" || fault "BIN/MERIVAST.COM is not the build's"
+size=$(with_commas "$(stat -c %s "$fos/BIN/MERIVAST.COM")")
+grep -qF "\`.COM\` file of $size bytes" "$source/doc/dos.md" || fault "doc/dos.md does not say MERIVAST.COM is $size bytes"
 crlf_of "$source/LICENSE" | cmp -s - "$fos/DOC/MERIVAST/LICENSE.TXT" || fault "LICENSE.TXT is not LICENSE in CR LF"
 for text in APPINFO/MERIVAST.LSM DOC/MERIVAST/MERIVAST.TXT DOC/MERIVAST/LICENSE.TXT; do
     LC_ALL=C grep -q '[^ -~'$'\r'']' "$fos/$text" && fault "$text is not plain ASCII"
