@@ -13,6 +13,7 @@ prefix=$(git -c safe.directory='*' -C "$source" rev-parse --show-prefix 2> /dev/
     { echo "not run: $source is not a git checkout, and dist makes the source tarball with git archive"; exit 77; }
 MERIVAST=$build/merivast
 . "$source/tests/e2e/lib.sh"
+. "$source/tests/package/user_page_lib.sh"
 for tool in readelf:binutils rpm:rpm rpmlint:rpmlint unzip:unzip dosbox:dosbox qemu-aarch64:qemu-user \
             diff:diffutils; do
     command -v "${tool%%:*}" > /dev/null ||
@@ -38,8 +39,8 @@ expected_names+=" merivast-$version.tar.gz merivast_${version}_amd64.deb"
 for entry in "${static[@]}"; do expected_names+=" merivast-$version-linux-${entry%%|*}.tar.gz"; done
 expected_names=$(tr ' ' '\n' <<< "$expected_names" | LC_ALL=C sort | tr '\n' ' ')
 
-# The pages the README links to, by their names in doc/.
-pages=$(cd "$source/doc" && ls -- *.md)
+# The users' pages, by their names in doc/.
+pages=$user_pages
 
 # with_commas BYTES: 28744 as 28,744, as the pages write sizes.
 with_commas() { rev <<< "$1" | sed 's/[0-9]\{3\}/&,/g; s/,$//' | rev; }
@@ -105,7 +106,7 @@ for entry in "${static[@]}"; do
     IFS='|' read -r arch machine emulator <<< "$entry"
     read -ra emulator <<< "$emulator"
     tree=merivast-$version-linux-$arch
-    begin "the $arch tarball: a static binary for $machine, the man page, README, its pages and licences"
+    begin "the $arch tarball: a static binary for $machine, the man page, the page for users, the users' pages and licences"
     listing=$(tar -tvzf "$dist/$tree.tar.gz" 2>&1)
     [ "$(awk '$1 !~ /^d/ { print $1, $2, $NF }' <<< "$listing")" = "-rw-r--r-- 0/0 $tree/LICENSE
 -rw-r--r-- 0/0 $tree/LICENSE.musl
@@ -119,7 +120,15 @@ $(printf -- "-rw-r--r-- 0/0 $tree/doc/%s\n" $pages)
         fault "machine: $(readelf -h "$unpacked/bin/merivast" 2>&1 | grep Machine)"
     readelf -l "$unpacked/bin/merivast" | grep -q INTERP && fault "the binary has a program interpreter"
     cmp -s "$unpacked/share/man/man1/merivast.1" "$source/doc/merivast.1" || fault "the man page differs"
-    cmp -s "$unpacked/README.md" "$source/README.md" || fault "the README differs"
+    check_user_page "$unpacked/README.md" tarball "$source"
+    bash "$source/packaging/user-page.sh" tarball | cmp -s - "$unpacked/README.md" ||
+        fault "the README is not packaging/user-page.sh's page"
+    check_package_links "$unpacked"
+    # What the page says of the man page: man -l from the folder, or MANPATH.
+    (cd "$unpacked" && MANWIDTH=80 man -l share/man/man1/merivast.1 2> /dev/null | grep -qx NAME) ||
+        fault "man -l share/man/man1/merivast.1 does not show the page"
+    [ "$(MANPATH="$unpacked/share/man:" man -w merivast 2>&1)" = "$unpacked/share/man/man1/merivast.1" ] ||
+        fault "MANPATH=share/man: does not find the page: $(MANPATH="$unpacked/share/man:" man -w merivast 2>&1)"
     for page in $pages; do
         cmp -s "$unpacked/doc/$page" "$source/doc/$page" || fault "doc/$page differs"
     done
@@ -138,7 +147,7 @@ done
 
 for arch in x86_64:x86_64 aarch64:arm64; do
     rpm_file=$dist/merivast-$version-1.${arch%%:*}.rpm
-    begin "the ${arch%%:*} RPM holds the static binary, the man page, the README and the licences"
+    begin "the ${arch%%:*} RPM holds the static binary, the man page, the page for users, the users' pages and the licences"
     files=$(rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILEMODES:perms} %{FILEUSERNAME}:%{FILEGROUPNAME} %{FILENAMES}\n]' "$rpm_file" 2> "$work/rpm.err")
     [ "$files" = " -rwxr-xr-x root:root /usr/bin/merivast
 d -rw-r--r-- root:root /usr/share/doc/merivast/README.md
@@ -170,6 +179,13 @@ d -rw-r--r-- root:root /usr/share/man/man1/merivast.1.gz" ] || fault "files: $fi
     cmp -s "$root/usr/bin/merivast" "$work/merivast-$version-linux-${arch#*:}/merivast-$version-linux-${arch#*:}/bin/merivast" ||
         fault "the binary is not the tarball's"
     zcat "$root/usr/share/man/man1/merivast.1.gz" | cmp -s - "$source/doc/merivast.1" || fault "the man page differs"
+    check_user_page "$root/usr/share/doc/merivast/README.md" rpm "$source"
+    bash "$source/packaging/user-page.sh" rpm | cmp -s - "$root/usr/share/doc/merivast/README.md" ||
+        fault "the README is not packaging/user-page.sh's page"
+    for page in $pages; do
+        cmp -s "$root/usr/share/doc/merivast/doc/$page" "$source/doc/$page" || fault "doc/$page differs"
+    done
+    check_package_links "$root"
     mkdir "$root/tmp" && cd "$root/tmp" || fault "cd $root/tmp"
     if [ "${arch%%:*}" = x86_64 ]; then renames_today "$root/usr/bin/merivast"; else renames_today "$root/usr/bin/merivast" qemu-aarch64; fi
     end
