@@ -67,7 +67,7 @@ lint=$(mandoc -Tlint "$source/doc/merivast.1" 2>&1)
 [ -z "$lint" ] || fault "mandoc: $lint"
 rendered=$(MANWIDTH=80 man -l "$source/doc/merivast.1" 2> "$work/man.err")
 [ -s "$work/man.err" ] && fault "man: $(cat "$work/man.err")"
-for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES NOTES "SEE ALSO"; do
+for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" ENVIRONMENT FILES NOTES EXAMPLES "SEE ALSO"; do
     grep -qx "$section" <<< "$rendered" || fault "no section $section"
 done
 zcat "$work/root/usr/share/man/man1/merivast.1.gz" | cmp -s - "$source/doc/merivast.1" ||

@@ -97,8 +97,8 @@ ctest --test-dir "$tree/build" -j 4 -L '^(unit|e2e)$' > "$work/tarball-ctest.log
     { fault "unit or e2e tests failed:"; grep -E 'Failed|\*\*\*' "$work/tarball-ctest.log" | head -n 20; }
 count=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$work/tarball-ctest.log")
 [ "${count:-0}" -gt 100 ] || fault "too few tests ran: ${count:-none}"
-ctest --test-dir "$tree/build" -R '^(setup|reproducible_dist|release_files)$' -V > "$work/repo-tests.log" 2>&1
-[ "$(grep -c 'is not a git checkout' "$work/repo-tests.log")" = 3 ] && [ "$(grep -c '\*\*\*Skipped' "$work/repo-tests.log")" = 3 ] ||
+ctest --test-dir "$tree/build" -R '^(setup|reproducible_dist|release_files|man_date)$' -V > "$work/repo-tests.log" 2>&1
+[ "$(grep -c 'is not a git checkout' "$work/repo-tests.log")" = 4 ] && [ "$(grep -c '\*\*\*Skipped' "$work/repo-tests.log")" = 4 ] ||
     { fault "the tests that need the repository do not say so:"; grep -E 'Test +#|not run' "$work/repo-tests.log"; }
 end
 
