@@ -1,10 +1,22 @@
 # SPDX-License-Identifier: MIT
 # The man page and the Debian package.
 install(FILES doc/merivast.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md packaging/copyright packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The pages the README links to, beside it as in the source tree.
-file(GLOB merivast_doc_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/*.md)
-install(FILES ${merivast_doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
+# In place of the source README, the page for users (packaging/user-page.sh,
+# made from the README's shared sections), with the users' pages under doc/
+# (packaging/user-pages), not the builders'.
+set(merivast_user_page ${CMAKE_BINARY_DIR}/packaging/README.md)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
+execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/user-page.sh deb
+                OUTPUT_FILE ${merivast_user_page} RESULT_VARIABLE user_page_status)
+if(NOT user_page_status EQUAL 0)
+  message(FATAL_ERROR "packaging/user-page.sh failed: ${user_page_status}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md packaging/user-page.md
+             packaging/user-page.sh packaging/user-pages)
+install(FILES ${merivast_user_page} packaging/copyright packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+file(STRINGS packaging/user-pages merivast_user_pages)
+list(TRANSFORM merivast_user_pages PREPEND doc/)
+install(FILES ${merivast_user_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
 
 # Older CPack ignores CPACK_PRE_BUILD_SCRIPTS and would package the man page
 # and changelog uncompressed, which Debian refuses: no package there.

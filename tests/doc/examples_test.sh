@@ -14,6 +14,8 @@ examples=$(awk '/^## / { use = ($0 == "## Use") } use && /^```sh$/ { inside = 1;
                 inside && /^```$/ { inside = 0 } inside { print }' "$source/README.md")
 loop=$(grep '^for f in \*\.log' <<< "$examples")
 finds=$(grep '^find DIR ' <<< "$examples")
+# The crontab line of the Use section: the command after the five time fields.
+cron=$(sed -n 's/^[0-9]* [0-9]* \* \* \* //p' "$source/README.md")
 
 # run_example COMMAND: COMMAND in sh, in the current directory, on 15 March
 # 1987, merivast on the PATH; sets out (standard output), err and status.
@@ -42,6 +44,40 @@ while read -r line; do
     expect_status 0
     end
 done <<< "$finds"
+
+# What the README says of the find lines: a file left alone is not named,
+# only the dated name that was taken.
+while read -r line; do
+    begin "the README's '$line' names the taken dated name, not the file left alone"
+    make_files DIR/report.log DIR/repo0315.87
+    run_example "$line"
+    expect_files DIR/report.log DIR/repo0315.87
+    [ "$(cat "$out")" = "${banner}Filename DIR/repo0315.87 exists" ] || fault "output: $(cat "$out")"
+    grep -q 'report\.log' "$out" "$work/err" && fault "the file left alone is named"
+    # Neither says so by its status as the loop does: find ignores it, xargs gives 123.
+    case $line in *xargs*) expect_status 123 ;; *) expect_status 0 ;; esac
+    end
+done <<< "$finds"
+
+# The cron line, run in a directory of its own (cron's \% a plain %), then
+# the .log examples there: the record of the year keeps its name.
+begin "the README's crontab line writes a record that the .log examples leave alone"
+[ -n "$cron" ] || fault "no crontab line in the README"
+make_files app.log
+command=$(sed -e 's|^cd /var/log/myapp && ||' -e 's|\\%|%|g' <<< "$cron")
+[ "$command" != "$cron" ] || fault "the crontab line does not start with 'cd /var/log/myapp && '"
+run_example "$command"
+[ "$(ls)" = "$(printf '%s\n' app0315.87 merivast-1987.txt)" ] || fault "files: $(ls | tr '\n' ' ')"
+grep -q 'app.log renamed to app0315.87' "merivast-1987.txt" || fault "the record holds: $(cat merivast-1987.txt)"
+mkdir DIR && cp merivast-1987.txt DIR/
+for line in "$loop" $'\n'"$finds"; do
+    while read -r one; do
+        [ -n "$one" ] || continue
+        run_example "$one"
+    done <<< "$line"
+done
+[ -f merivast-1987.txt ] && [ -f DIR/merivast-1987.txt ] || fault "the record was renamed: $(ls -R)"
+end
 
 # What the README warns of: many names in one run rename the first alone, status 0.
 for line in "find DIR -name '*.log' -exec merivast {} +" "find DIR -name '*.log' | xargs merivast"; do

@@ -322,4 +322,21 @@ for row in "${matrix[@]}"; do
     printf '%-19s %s\n' "$call" "$cells" | fold -s -w 110 | sed '2,$s/^/                    /'
 done
 echo "fault matrix: ${#matrix[@]} calls, $combinations call-errno pairs, $runs runs"
+# The counts doc/testing.md gives for the glibc build, with the glibc they
+# hold for (the C library's own calls on the zone file are among them).
+if [ -n "${MERIVAST_TESTING_PAGE:-}" ]; then
+    begin "doc/testing.md gives this matrix's counts"
+    page_libc=$(sed -n 's/.*With the glibc build (glibc \([0-9.]*\)).*/\1/p' "$MERIVAST_TESTING_PAGE")
+    libc=$(getconf GNU_LIBC_VERSION 2> /dev/null | sed 's/^glibc //')
+    if [ -z "$page_libc" ]; then
+        fault "doc/testing.md does not say 'With the glibc build (glibc VERSION)'"
+    elif [ "$page_libc" != "$libc" ]; then
+        echo "not compared: doc/testing.md counts the matrix with glibc $page_libc, this is glibc ${libc:-unknown}"
+    else
+        grep -qF "With the glibc build (glibc $libc) that is ${#matrix[@]} calls and $combinations call-errno pairs" "$MERIVAST_TESTING_PAGE" &&
+            grep -qF ": $runs runs, on" "$MERIVAST_TESTING_PAGE" ||
+            fault "doc/testing.md does not give ${#matrix[@]} calls, $combinations call-errno pairs, $runs runs"
+    fi
+    end
+fi
 finish

@@ -7,17 +7,18 @@ set -u
 build=$(realpath "$1") source=$(realpath "$2")
 MERIVAST=$build/merivast
 . "$source/tests/e2e/lib.sh"
+. "$source/tests/package/user_page_lib.sh"
 for tool in dpkg-deb dpkg-shlibdeps lintian mandoc man readelf; do
     command -v "$tool" > /dev/null || { echo "missing $tool (tools/test-all installs it)"; exit 1; }
 done
 stage=$work/stage
-# The pages the README links to, by their names in doc/.
-pages=$(cd "$source/doc" && ls -- *.md)
+# The users' pages, by their names in doc/.
+pages=$user_pages
 
 # run_installed BINARY DATE ARG...: like run_tool, for another copy of the binary.
 run_installed() { local binary=$1; shift; MERIVAST=$binary run_tool "$@"; }
 
-begin "the Debian package holds the binary, the man page, the Debian docs and the README's pages"
+begin "the Debian package holds the binary, the man page, the Debian docs, the page for users and the users' pages"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$stage" > "$work/cpack.log" 2>&1 ||
     { fault "cpack failed"; cat "$work/cpack.log"; }
 deb=$(ls "$stage"/merivast_1.1_amd64.deb 2> /dev/null)
@@ -31,14 +32,25 @@ expected=$( (printf '%s\n' ./usr/bin/merivast ./usr/share/doc/merivast/README.md
 dpkg-deb -f "$deb" Depends | grep -qE '^libc6 \(>= [0-9.]+\)$' || fault "depends: $(dpkg-deb -f "$deb" Depends)"
 end
 
-begin "the packaged binary renames a real file"
+# The .deb's pages are compressed, and their links name the compressed files.
+# unlink_gz: the text with those links as the source has them.
+unlink_gz() { sed 's/\](\([^)#]*\.md\)\.gz\([)#]\)/](\1\2/g'; }
+begin "the Debian package's README is the page for users, its links resolving in the package"
 dpkg-deb -x "$deb" "$work/root"
-zcat "$work/root/usr/share/doc/merivast/README.md.gz" 2> /dev/null | cmp -s - "$source/README.md" ||
-    fault "the packaged README differs"
+docs=$work/root/usr/share/doc/merivast
+zcat "$docs/README.md.gz" 2> /dev/null | unlink_gz > "$work/deb-readme.md"
+check_user_page "$work/deb-readme.md" deb "$source"
+bash "$source/packaging/user-page.sh" deb | cmp -s - "$work/deb-readme.md" ||
+    fault "the packaged README is not packaging/user-page.sh's page"
 for page in $pages; do
-    zcat "$work/root/usr/share/doc/merivast/doc/$page.gz" 2> /dev/null | cmp -s - "$source/doc/$page" ||
+    zcat "$docs/doc/$page.gz" 2> /dev/null | unlink_gz | cmp -s - "$source/doc/$page" ||
         fault "the packaged doc/$page differs"
 done
+check_package_links "$work/root"
+zcat "$docs/README.md.gz" | grep -qF '](doc/file-systems.md.gz)' || fault "the README's links do not name the .gz files"
+end
+
+begin "the packaged binary renames a real file"
 make_files REPORT.TXT
 run_installed "$work/root/usr/bin/merivast" 1987-03-15 REPORT.TXT
 expect_result "REPORT.TXT renamed to REPO0315.87" 0
@@ -55,19 +67,21 @@ lint=$(mandoc -Tlint "$source/doc/merivast.1" 2>&1)
 [ -z "$lint" ] || fault "mandoc: $lint"
 rendered=$(MANWIDTH=80 man -l "$source/doc/merivast.1" 2> "$work/man.err")
 [ -s "$work/man.err" ] && fault "man: $(cat "$work/man.err")"
-for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES NOTES "SEE ALSO"; do
+for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" ENVIRONMENT FILES NOTES EXAMPLES "SEE ALSO"; do
     grep -qx "$section" <<< "$rendered" || fault "no section $section"
 done
 zcat "$work/root/usr/share/man/man1/merivast.1.gz" | cmp -s - "$source/doc/merivast.1" ||
     fault "the packaged man page differs"
 end
 
-begin "cmake --install puts the binary, the man page and the docs under the prefix"
+begin "cmake --install puts the binary, the man page, the page for users and the users' pages under the prefix"
 cmake --install "$build" --prefix "$work/prefix" > /dev/null
 installed=$(cd "$work/prefix" && find . -type f | sort)
 expected=$( (printf './%s\n' bin/merivast share/doc/merivast/README.md share/doc/merivast/changelog \
     share/doc/merivast/copyright share/man/man1/merivast.1; printf './share/doc/merivast/doc/%s\n' $pages) | sort)
 [ "$installed" = "$expected" ] || fault "installed: $(echo $installed)"
+check_user_page "$work/prefix/share/doc/merivast/README.md" deb "$source"
+check_package_links "$work/prefix"
 cmp -s "$work/prefix/share/man/man1/merivast.1" "$source/doc/merivast.1" || fault "the installed man page differs"
 for page in $pages; do
     cmp -s "$work/prefix/share/doc/merivast/doc/$page" "$source/doc/$page" || fault "the installed doc/$page differs"

@@ -13,6 +13,7 @@ prefix=$(git -c safe.directory='*' -C "$source" rev-parse --show-prefix 2> /dev/
     { echo "not run: $source is not a git checkout, and dist makes the source tarball with git archive"; exit 77; }
 MERIVAST=$build/merivast
 . "$source/tests/e2e/lib.sh"
+. "$source/tests/package/user_page_lib.sh"
 for tool in readelf:binutils rpm:rpm rpmlint:rpmlint unzip:unzip dosbox:dosbox qemu-aarch64:qemu-user \
             diff:diffutils; do
     command -v "${tool%%:*}" > /dev/null ||
@@ -38,8 +39,11 @@ expected_names+=" merivast-$version.tar.gz merivast_${version}_amd64.deb"
 for entry in "${static[@]}"; do expected_names+=" merivast-$version-linux-${entry%%|*}.tar.gz"; done
 expected_names=$(tr ' ' '\n' <<< "$expected_names" | LC_ALL=C sort | tr '\n' ' ')
 
-# The pages the README links to, by their names in doc/.
-pages=$(cd "$source/doc" && ls -- *.md)
+# The users' pages, by their names in doc/.
+pages=$user_pages
+
+# with_commas BYTES: 28744 as 28,744, as the pages write sizes.
+with_commas() { rev <<< "$1" | sed 's/[0-9]\{3\}/&,/g; s/,$//' | rev; }
 
 # crlf_of FILE: FILE as DOS and Windows get it.
 crlf_of() { sed 's/$/\r/' "$1"; }
@@ -63,6 +67,8 @@ renames_today()
 
 begin "dist makes every release file, with its sum"
 "$source/tools/dist" "$build" "$dist" > "$work/dist.log" 2>&1 || { fault "dist failed:"; cat "$work/dist.log"; }
+[ "$(tail -n 1 "$work/dist.log")" = "dist: the release files are in $dist" ] ||
+    fault "dist does not end by naming the folder of the files: $(tail -n 1 "$work/dist.log")"
 names=$(cd "$dist" && LC_ALL=C ls -A | tr '\n' ' ')
 [ "$names" = "$expected_names" ] || fault "dist holds: $names"
 [ "$(cut -d' ' -f3 "$dist/SHA256SUMS" | tr '\n' ' ')" = "${names/SHA256SUMS /}" ] ||
@@ -91,8 +97,8 @@ ctest --test-dir "$tree/build" -j 4 -L '^(unit|e2e)$' > "$work/tarball-ctest.log
     { fault "unit or e2e tests failed:"; grep -E 'Failed|\*\*\*' "$work/tarball-ctest.log" | head -n 20; }
 count=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$work/tarball-ctest.log")
 [ "${count:-0}" -gt 100 ] || fault "too few tests ran: ${count:-none}"
-ctest --test-dir "$tree/build" -R '^(setup|reproducible_dist|release_files)$' -V > "$work/repo-tests.log" 2>&1
-[ "$(grep -c 'is not a git checkout' "$work/repo-tests.log")" = 3 ] && [ "$(grep -c '\*\*\*Skipped' "$work/repo-tests.log")" = 3 ] ||
+ctest --test-dir "$tree/build" -R '^(setup|reproducible_dist|release_files|man_date)$' -V > "$work/repo-tests.log" 2>&1
+[ "$(grep -c 'is not a git checkout' "$work/repo-tests.log")" = 4 ] && [ "$(grep -c '\*\*\*Skipped' "$work/repo-tests.log")" = 4 ] ||
     { fault "the tests that need the repository do not say so:"; grep -E 'Test +#|not run' "$work/repo-tests.log"; }
 end
 
@@ -100,7 +106,7 @@ for entry in "${static[@]}"; do
     IFS='|' read -r arch machine emulator <<< "$entry"
     read -ra emulator <<< "$emulator"
     tree=merivast-$version-linux-$arch
-    begin "the $arch tarball: a static binary for $machine, the man page, README, its pages and licences"
+    begin "the $arch tarball: a static binary for $machine, the man page, the page for users, the users' pages and licences"
     listing=$(tar -tvzf "$dist/$tree.tar.gz" 2>&1)
     [ "$(awk '$1 !~ /^d/ { print $1, $2, $NF }' <<< "$listing")" = "-rw-r--r-- 0/0 $tree/LICENSE
 -rw-r--r-- 0/0 $tree/LICENSE.musl
@@ -114,11 +120,23 @@ $(printf -- "-rw-r--r-- 0/0 $tree/doc/%s\n" $pages)
         fault "machine: $(readelf -h "$unpacked/bin/merivast" 2>&1 | grep Machine)"
     readelf -l "$unpacked/bin/merivast" | grep -q INTERP && fault "the binary has a program interpreter"
     cmp -s "$unpacked/share/man/man1/merivast.1" "$source/doc/merivast.1" || fault "the man page differs"
-    cmp -s "$unpacked/README.md" "$source/README.md" || fault "the README differs"
+    check_user_page "$unpacked/README.md" tarball "$source"
+    bash "$source/packaging/user-page.sh" tarball | cmp -s - "$unpacked/README.md" ||
+        fault "the README is not packaging/user-page.sh's page"
+    check_package_links "$unpacked"
+    # What the page says of the man page: man -l from the folder, or MANPATH.
+    (cd "$unpacked" && MANWIDTH=80 man -l share/man/man1/merivast.1 2> /dev/null | grep -qx NAME) ||
+        fault "man -l share/man/man1/merivast.1 does not show the page"
+    [ "$(MANPATH="$unpacked/share/man:" man -w merivast 2>&1)" = "$unpacked/share/man/man1/merivast.1" ] ||
+        fault "MANPATH=share/man: does not find the page: $(MANPATH="$unpacked/share/man:" man -w merivast 2>&1)"
     for page in $pages; do
         cmp -s "$unpacked/doc/$page" "$source/doc/$page" || fault "doc/$page differs"
     done
     cmp -s "$unpacked/LICENSE" "$source/LICENSE" || fault "the LICENSE differs"
+    # The size doc/install.md gives (the binaries are reproducible, so it is the same everywhere).
+    size=$(with_commas "$(stat -c %s "$unpacked/bin/merivast")")
+    grep -qE "^\| \`$tree\.tar\.gz\` \|.*\| $size bytes \|\$" "$source/doc/install.md" ||
+        fault "doc/install.md does not give bin/merivast's $size bytes in the row of $tree.tar.gz"
     # musl's notice, as Debian's musl-dev carries it (the same on every architecture).
     cmp -s "$unpacked/LICENSE.musl" /usr/share/doc/musl-dev/copyright || fault "LICENSE.musl is not musl's notice"
     end
@@ -129,7 +147,7 @@ done
 
 for arch in x86_64:x86_64 aarch64:arm64; do
     rpm_file=$dist/merivast-$version-1.${arch%%:*}.rpm
-    begin "the ${arch%%:*} RPM holds the static binary, the man page, the README and the licences"
+    begin "the ${arch%%:*} RPM holds the static binary, the man page, the page for users, the users' pages and the licences"
     files=$(rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILEMODES:perms} %{FILEUSERNAME}:%{FILEGROUPNAME} %{FILENAMES}\n]' "$rpm_file" 2> "$work/rpm.err")
     [ "$files" = " -rwxr-xr-x root:root /usr/bin/merivast
 d -rw-r--r-- root:root /usr/share/doc/merivast/README.md
@@ -161,6 +179,13 @@ d -rw-r--r-- root:root /usr/share/man/man1/merivast.1.gz" ] || fault "files: $fi
     cmp -s "$root/usr/bin/merivast" "$work/merivast-$version-linux-${arch#*:}/merivast-$version-linux-${arch#*:}/bin/merivast" ||
         fault "the binary is not the tarball's"
     zcat "$root/usr/share/man/man1/merivast.1.gz" | cmp -s - "$source/doc/merivast.1" || fault "the man page differs"
+    check_user_page "$root/usr/share/doc/merivast/README.md" rpm "$source"
+    bash "$source/packaging/user-page.sh" rpm | cmp -s - "$root/usr/share/doc/merivast/README.md" ||
+        fault "the README is not packaging/user-page.sh's page"
+    for page in $pages; do
+        cmp -s "$root/usr/share/doc/merivast/doc/$page" "$source/doc/$page" || fault "doc/$page differs"
+    done
+    check_package_links "$root"
     mkdir "$root/tmp" && cd "$root/tmp" || fault "cd $root/tmp"
     if [ "${arch%%:*}" = x86_64 ]; then renames_today "$root/usr/bin/merivast"; else renames_today "$root/usr/bin/merivast" qemu-aarch64; fi
     end
@@ -196,6 +221,9 @@ crlf_of /usr/share/doc/mingw-w64-x86-64-dev/copyright | cmp -s - "$work/windows/
     fault "LICENSE-mingw-w64.txt is not mingw-w64's notice in CR LF"
 file -b "$work/windows/merivast.exe" | grep -q '^PE32+ executable (console) x86-64' ||
     fault "merivast.exe: $(file -b "$work/windows/merivast.exe")"
+size=$(with_commas "$(stat -c %s "$work/windows/merivast.exe")")
+grep -qF "\`merivast.exe\` is $size bytes" "$source/doc/windows.md" ||
+    fault "doc/windows.md does not say merivast.exe is $size bytes"
 end
 
 freedos_zip=$dist/merivast-$version-freedos.zip
@@ -208,6 +236,8 @@ unzip -Z1 "$freedos_zip" | tr '/' '\n' | grep -v '^$' | grep -vxE '[A-Z0-9_-]{1,
 fos=$work/freedos
 mkdir "$fos" && unzip -q "$freedos_zip" -d "$fos"
 cmp -s "$fos/BIN/MERIVAST.COM" "$build/MERIVAST.COM" || fault "BIN/MERIVAST.COM is not the build's"
+size=$(with_commas "$(stat -c %s "$fos/BIN/MERIVAST.COM")")
+grep -qF "\`.COM\` file of $size bytes" "$source/doc/dos.md" || fault "doc/dos.md does not say MERIVAST.COM is $size bytes"
 crlf_of "$source/LICENSE" | cmp -s - "$fos/DOC/MERIVAST/LICENSE.TXT" || fault "LICENSE.TXT is not LICENSE in CR LF"
 for text in APPINFO/MERIVAST.LSM DOC/MERIVAST/MERIVAST.TXT DOC/MERIVAST/LICENSE.TXT; do
     LC_ALL=C grep -q '[^ -~'$'\r'']' "$fos/$text" && fault "$text is not plain ASCII"
@@ -223,6 +253,9 @@ grep -qx "Entered-date: *$(date -u -d "@$(git -C "$source" log -1 --format=%ct)"
     fault "the LSM's Entered-date is not the commit's: $(grep Entered-date <<< "$lsm")"
 mkdir "$work/dos-source" && unzip -q "$fos/SOURCE/MERIVAST/SOURCES.ZIP" -d "$work/dos-source" ||
     fault "SOURCES.ZIP does not unzip"
+# As doc/dos.md and doc/install.md say: the package's own names are 8.3, the sources' are not.
+unzip -Z1 "$fos/SOURCE/MERIVAST/SOURCES.ZIP" | tr '/' '\n' | grep -v '^$' |
+    grep -qvxE '[A-Z0-9_-]{1,8}(\.[A-Z0-9_-]{1,3})?' || fault "SOURCES.ZIP holds only 8.3 names: the pages say otherwise"
 diff -r "$work/dos-source/merivast-$version" "$work/src/merivast-$version" -x build > /dev/null ||
     fault "SOURCES.ZIP does not hold the source tarball's tree"
 end
