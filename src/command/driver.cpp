@@ -59,8 +59,9 @@ void write_result(bool terminal, Charset charset, const ResultLine& line)
 }
 
 // Writes dir and then the dated name that the name rules form from name
-// into buffer, NUL-terminated; empty when that does not fit.
-std::string_view dated_path(PathBuffer buffer, std::string_view dir, std::string_view name_text,
+// into buffer, NUL-terminated; empty when that does not fit. Kept out of
+// line: inlined into run, it makes MERIVAST.COM larger.
+[[gnu::noinline]] std::string_view dated_path(PathBuffer buffer, std::string_view dir, std::string_view name_text,
                             CalendarDate date, Charset names)
 {
     const PathText name = merge_path(make_dated_name(split_path(name_text, names), date, names));
@@ -91,15 +92,17 @@ int run(int argc, const char* const* argv, PathBuffer new_path)
     // as the host reads it, which is kept exactly as given. They skip leading
     // spaces and may read a drive there, so the new path is refused where
     // that would put it in another directory, as it is where it does not fit.
-    // It starts with the old directory, so the lengths tell.
+    // It starts with the old directory, so the lengths tell. So is a path
+    // the host reads as a directory, not as a file in one.
     const HostRules host = sys::host_rules();
     const sys::Output output = sys::standard_output();
     const bool terminal = output.terminal;
     const CalendarDate date = sys::today();
     const std::string_view old_dir = host_directory(old_text, host.paths);
-    std::string_view new_text =
-        dated_path(new_path, old_dir, host_own_name(old_text, old_dir, host), date, host.names);
-    if (host_directory(new_text, host.paths).size() != old_dir.size())
+    const std::string_view own_name = host_own_name(old_text, old_dir, host);
+    const bool names_a_file = host_names_a_file(own_name, host);
+    std::string_view new_text = dated_path(new_path, old_dir, own_name, date, host.names);
+    if (host_directory(new_text, host.paths).size() != old_dir.size() || !names_a_file)
         new_text = {};
 
     // Nor is an argument as long as the host's longest path, or longer.

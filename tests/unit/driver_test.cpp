@@ -247,7 +247,6 @@ TEST_F(Driver, WindowsNamesAreReadAsWindowsReadsThem)
         {windows_rules, "T2.TXT ", "T20315.87"},
         {windows_rules, "C:\\WORK\\ab.c. . .", "C:\\WORK\\ab0315.87"},
         {windows_rules, "C:ab.c.", "C:ab0315.87"},
-        {windows_rules, "d\\...", "d\\0315.87"},
         {windows_rules, "d.\\ab.c", "d.\\ab0315.87"},
         {windows_rules, "\\\\?\\C:\\WORK\\ab.c.", "\\\\?\\C:\\WORK\\ab.c0315.87"},
         {windows_rules, "\\??\\C:\\WORK\\ab.c.", "\\??\\C:\\WORK\\ab.c0315.87"},
@@ -328,12 +327,71 @@ TEST_F(Driver, NewPathOutsideTheDirectoryIsRefused)
     expect_refused(" a:b.txt");
 }
 
+// On Linux a path that ends in a separator is handed on, its dated name
+// inside it: the kernel renames no "DIR/" (ENOENT).
 TEST_F(Driver, DirectoryArgumentGetsADatedNameInsideIt)
 {
-    system.rules = {Charset::single_byte, PathStyle::dos};
-    EXPECT_EQ(run_with({"DIR\\"}), 0);
-    EXPECT_EQ(system.probes, std::vector<std::string>{"DIR\\0315.87"});
-    EXPECT_EQ(system.output, banner + "DIR\\ renamed to DIR\\0315.87\n");
+    EXPECT_EQ(run_with({"DIR/"}), 0);
+    EXPECT_EQ(system.probes, std::vector<std::string>{"DIR/0315.87"});
+    EXPECT_EQ(system.output, banner + "DIR/ renamed to DIR/0315.87\n");
+}
+
+// DOS and Windows read a path whose own name is empty, "." or ".." (on
+// Windows once its trailing dots and spaces are dropped) as the directory
+// itself, through a link too: such a path is refused before anything is
+// opened. A ".." inside the path stays. Linux hands every one of them on.
+TEST_F(Driver, DotNamesAreRefusedWhereTheHostReadsThemAsDirectories)
+{
+    const HostRules windows_rules{Charset::utf8, PathStyle::dos, true, true};
+    const HostRules dos_rules{Charset::single_byte, PathStyle::dos, false, true};
+    const HostRules linux_rules{Charset::utf8, PathStyle::posix};
+    const char* const windows_refused[] = {
+        "sub\\link\\..", "sub/link/..", "sub\\..", "sub\\.", "sub\\link\\...", "sub\\link\\.. ",
+        "sub\\link\\", "sub\\link\\.\\", "sub\\link\\..\\", "..", ".", "C:", "C:.", "C:..",
+        "\\\\?\\C:\\sub\\link\\..", "\\\\?\\C:\\sub\\.", "\\\\?\\C:\\sub\\", "sub/", "sub\\. .", "",
+    };
+    const char* const dos_refused[] = {
+        "SUB\\LINK\\..", "SUB/LINK/..", "SUB\\..", "SUB\\.", "SUB\\LINK\\", "SUB\\LINK\\.\\",
+        "SUB\\LINK\\..\\", "SUB/LINK/", "..", ".", "C:", "C:.", "C:..", "",
+    };
+    for (const auto& [rules, refused] : {std::pair{windows_rules, std::vector<std::string>(std::begin(windows_refused), std::end(windows_refused))},
+                                         std::pair{dos_rules, std::vector<std::string>(std::begin(dos_refused), std::end(dos_refused))}}) {
+        for (const std::string& path : refused) {
+            system = FakeSystem{};
+            system.rules = rules;
+            EXPECT_EQ(run_with({path.c_str()}), 1) << path;
+            EXPECT_TRUE(system.directories.empty()) << path;
+            expect_refused(path);
+        }
+    }
+
+    // Names the host reads as files: renamed in their own directory.
+    struct Kept {
+        HostRules rules;
+        std::string path, expected;
+    };
+    const Kept kept[] = {
+        {windows_rules, "..\\REPORT.TXT", "..\\REPO0315.87"},
+        {windows_rules, "sub\\link\\..\\x.txt", "sub\\link\\..\\x0315.87"},
+        {windows_rules, "sub/link/../x.txt", "sub/link/../x0315.87"},
+        {windows_rules, "sub\\.x", "sub\\0315.87"},
+        {windows_rules, "sub\\a..", "sub\\a0315.87"},
+        {dos_rules, "..\\REPORT.TXT", "..\\REPO0315.87"},
+        {dos_rules, "SUB\\...", "SUB\\..0315.87"},
+        {linux_rules, "sub/link/..", "sub/link/.0315.87"},
+        {linux_rules, "sub/.", "sub/0315.87"},
+        {linux_rules, "..", ".0315.87"},
+        {linux_rules, "sub/link/", "sub/link/0315.87"},
+        {linux_rules, "sub\\link\\..", "sub\\link\\.0315.87"}, // one name, backslashes and all
+    };
+    for (const Kept& c : kept) {
+        system = FakeSystem{};
+        system.rules = c.rules;
+        EXPECT_EQ(run_with({c.path.c_str()}), 0) << c.path;
+        EXPECT_EQ(system.probes, std::vector<std::string>{c.expected}) << c.path;
+        ASSERT_EQ(system.renames.size(), 1U) << c.path;
+        EXPECT_EQ(system.renames[0], std::make_pair(c.path, c.expected));
+    }
 }
 
 // A terminal gets each name with what it would act on as '?': a control, or

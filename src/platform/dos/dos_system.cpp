@@ -24,7 +24,7 @@ void write_handle(const char* data, std::size_t size)
 
 } // namespace
 
-HostRules host_rules() { return {Charset::single_byte, PathStyle::dos}; }
+HostRules host_rules() { return {Charset::single_byte, PathStyle::dos, false, true}; }
 
 CalendarDate today()
 {

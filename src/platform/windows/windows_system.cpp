@@ -74,7 +74,7 @@ void write_text(HANDLE output, bool console, std::size_t size)
 
 } // namespace
 
-HostRules host_rules() { return {Charset::utf8, PathStyle::dos, true}; }
+HostRules host_rules() { return {Charset::utf8, PathStyle::dos, true, true}; }
 
 CalendarDate today()
 {
