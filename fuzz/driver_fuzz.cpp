@@ -114,12 +114,15 @@ std::string check(const std::vector<std::string>& args, std::size_t capacity, bo
     const bool dos = fake.rules.paths == merivast::PathStyle::dos;
     const bool utf8 = fake.rules.names == merivast::Charset::utf8;
     const std::string dir = directory_of(old_path, dos);
+    const std::string own_name = own_name_of(old_path, dir, fake.rules.drops_trailing_dots_and_spaces);
     const std::string expected =
-        dir + reference::dated_path(own_name_of(old_path, dir, fake.rules.drops_trailing_dots_and_spaces),
-                                    fake.date.year, fake.date.month, fake.date.day, utf8);
-    // The argument and the new path must fit.
+        dir + reference::dated_path(own_name, fake.date.year, fake.date.month, fake.date.day, utf8);
+    // The argument and the new path must fit, and where the host reads an
+    // own name of "", "." or ".." as the directory itself, it is refused.
     bool fits = old_path.size() < capacity && expected.size() < capacity;
-    if (!fits || directory_of(expected, dos) != dir) {
+    const bool names_a_directory =
+        fake.rules.reads_dot_names_as_directories && (own_name.empty() || own_name == "." || own_name == "..");
+    if (!fits || directory_of(expected, dos) != dir || names_a_directory) {
         require(fake.directories.empty() && fake.probes.empty() && fake.renames.empty(),
                 "a refused path is neither opened, probed nor renamed");
         require(line == old_path + " not found\n", "the refusal line");
@@ -176,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fake = FakeSystem{};
     fake.rules = {input.ConsumeBool() ? merivast::Charset::utf8 : merivast::Charset::single_byte,
                   input.ConsumeBool() ? merivast::PathStyle::posix : merivast::PathStyle::dos,
-                  input.ConsumeBool()};
+                  input.ConsumeBool(), input.ConsumeBool()};
     fake.date = {input.ConsumeIntegral<std::int16_t>(), input.ConsumeIntegral<std::uint8_t>(),
                  input.ConsumeIntegral<std::uint8_t>()};
     bool probe_opens = input.ConsumeBool();

@@ -32,35 +32,36 @@ void write_out(const std::string_view (&pieces)[Count])
 using ResultLine = std::string_view[5];
 
 // Writes line. A terminal gets the line's text with what it would act on,
-// or could not show, as '?' (the fixed words are printable and pass
-// unchanged); its LF stays. A line with nothing to hide, and any line
+// or could not show in its charset, as '?' (the fixed words are printable
+// and pass unchanged); its LF stays. A line with nothing to hide, and any line
 // anywhere else, goes out in one write; the others in one write for each
 // run of text shown as it is and one for each '?'.
-void write_result(bool terminal, Charset names, const ResultLine& line)
+void write_result(bool terminal, Charset charset, const ResultLine& line)
 {
     constexpr std::size_t text_pieces = sizeof line / sizeof line[0] - 1; // all but the LF
     bool as_it_is = true;
     for (std::size_t i = 0; terminal && i < text_pieces; ++i)
-        as_it_is = as_it_is && terminal_safe_bytes(line[i], names) == line[i].size();
+        as_it_is = as_it_is && terminal_safe_bytes(line[i], charset) == line[i].size();
     if (as_it_is) {
         write_out(line);
         return;
     }
     for (std::size_t i = 0; i < text_pieces; ++i) {
         for (std::string_view text = line[i]; !text.empty();) {
-            const std::size_t kept = terminal_safe_bytes(text, names);
+            const std::size_t kept = terminal_safe_bytes(text, charset);
             const std::string_view shown[] = {{text.data(), kept}, {"?", kept < text.size() ? 1U : 0U}};
             write_out(shown);
             text.remove_prefix(kept);
-            text.remove_prefix(fitting_bytes(text, 1, names));
+            text.remove_prefix(fitting_bytes(text, 1, charset));
         }
     }
     sys::write_out(&line[text_pieces], 1);
 }
 
 // Writes dir and then the dated name that the name rules form from name
-// into buffer, NUL-terminated; empty when that does not fit.
-std::string_view dated_path(PathBuffer buffer, std::string_view dir, std::string_view name_text,
+// into buffer, NUL-terminated; empty when that does not fit. Kept out of
+// line: inlined into run, it makes MERIVAST.COM larger.
+[[gnu::noinline]] std::string_view dated_path(PathBuffer buffer, std::string_view dir, std::string_view name_text,
                             CalendarDate date, Charset names)
 {
     const PathText name = merge_path(make_dated_name(split_path(name_text, names), date, names));
@@ -91,14 +92,17 @@ int run(int argc, const char* const* argv, PathBuffer new_path)
     // as the host reads it, which is kept exactly as given. They skip leading
     // spaces and may read a drive there, so the new path is refused where
     // that would put it in another directory, as it is where it does not fit.
-    // It starts with the old directory, so the lengths tell.
+    // It starts with the old directory, so the lengths tell. So is a path
+    // the host reads as a directory, not as a file in one.
     const HostRules host = sys::host_rules();
-    const bool terminal = sys::output_is_terminal();
+    const sys::Output output = sys::standard_output();
+    const bool terminal = output.terminal;
     const CalendarDate date = sys::today();
     const std::string_view old_dir = host_directory(old_text, host.paths);
-    std::string_view new_text =
-        dated_path(new_path, old_dir, host_own_name(old_text, old_dir, host), date, host.names);
-    if (host_directory(new_text, host.paths).size() != old_dir.size())
+    const std::string_view own_name = host_own_name(old_text, old_dir, host);
+    const bool names_a_file = host_names_a_file(own_name, host);
+    std::string_view new_text = dated_path(new_path, old_dir, own_name, date, host.names);
+    if (host_directory(new_text, host.paths).size() != old_dir.size() || !names_a_file)
         new_text = {};
 
     // Nor is an argument as long as the host's longest path, or longer.
@@ -106,23 +110,23 @@ int run(int argc, const char* const* argv, PathBuffer new_path)
     const sys::Entry old_entry{old_path, old_dir.size()};
     const sys::Entry new_entry{new_path.data, old_dir.size()};
     if (old_text.size() >= new_path.capacity || new_text.empty() || !sys::open_directory(old_entry)) {
-        write_result(terminal, host.names, {{}, old_text, " not found", {}, "\n"});
+        write_result(terminal, output.charset, {{}, old_text, " not found", {}, "\n"});
         return 1;
     }
 
     // A name that can be opened is taken, and is never renamed onto.
     if (sys::can_open(new_entry)) {
-        write_result(terminal, host.names, {"Filename ", new_text, " exists", {}, "\n"});
+        write_result(terminal, output.charset, {"Filename ", new_text, " exists", {}, "\n"});
         return 1;
     }
 
     // Argument 1 is renamed exactly as received; the rename itself refuses a
     // name taken since the probe.
     if (sys::rename_no_replace(old_entry, new_entry)) {
-        write_result(terminal, host.names, {{}, old_text, " renamed to ", new_text, "\n"});
+        write_result(terminal, output.charset, {{}, old_text, " renamed to ", new_text, "\n"});
         return 0;
     }
-    write_result(terminal, host.names, {{}, old_text, " not found", {}, "\n"});
+    write_result(terminal, output.charset, {{}, old_text, " not found", {}, "\n"});
     return 1;
 }
 

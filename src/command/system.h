@@ -37,9 +37,14 @@ bool can_open(const Entry& entry);
 // Renames from to to; fails, changing nothing, when to already exists.
 bool rename_no_replace(const Entry& from, const Entry& to);
 
-// True when standard output is a terminal, which acts on the control
-// characters it is sent; asked once per run.
-bool output_is_terminal();
+// What standard output is: a terminal, which acts on the control
+// characters it is sent and shows text in charset, or not one (a pipe, a
+// file, another device), which gets every byte as it is. Asked once per run.
+struct Output {
+    bool terminal;
+    Charset charset;
+};
+Output standard_output();
 
 // Writes the pieces, in order, to standard output as text. Errors are ignored.
 void write_out(const std::string_view* pieces, std::size_t count);

@@ -44,11 +44,36 @@ bool is_control(std::string_view text, std::size_t at, std::size_t length, Chars
     return length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
 }
 
+// A character from U+0020 to U+007E.
+bool is_printable_ascii(char c)
+{
+    const unsigned byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x7F;
+}
+
+// text and lower, a lower-case ASCII word, alike but for the case of letters.
+bool same_ignoring_case(std::string_view text, std::string_view lower)
+{
+    if (text.size() != lower.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != lower[i])
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::size_t terminal_safe_bytes(std::string_view text, Charset names)
 {
     std::size_t at = 0;
+    if (names == Charset::ascii) {
+        while (at < text.size() && is_printable_ascii(text[at]))
+            ++at;
+        return at;
+    }
     while (at < text.size()) {
         std::size_t length = names == Charset::utf8 ? utf8_length_at(text, at) : 1;
         // A lone byte from 80h up is no character of its own in UTF-8.
@@ -58,6 +83,22 @@ std::size_t terminal_safe_bytes(std::string_view text, Charset names)
         at += length;
     }
     return at;
+}
+
+Charset locale_charset(std::string_view locale)
+{
+    // language[_territory][.codeset][@modifier]: the codeset's end, then its start.
+    std::size_t end = 0;
+    while (end < locale.size() && locale[end] != '@')
+        ++end;
+    std::size_t start = 0;
+    while (start < end && locale[start] != '.')
+        ++start;
+    if (start == end)
+        return Charset::ascii;
+    const std::string_view codeset{locale.data() + start + 1, end - start - 1};
+    return same_ignoring_case(codeset, "utf-8") || same_ignoring_case(codeset, "utf8") ? Charset::utf8
+                                                                                        : Charset::ascii;
 }
 
 std::size_t fitting_bytes(std::string_view text, std::size_t count, Charset names)

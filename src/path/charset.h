@@ -9,8 +9,10 @@
 
 namespace merivast {
 
-// A byte per character (DOS code pages), or UTF-8.
-enum class Charset { single_byte, utf8 };
+// A byte per character (DOS code pages), or UTF-8; and for what a terminal
+// shows, ASCII alone: a terminal whose locale names no UTF-8 may read the
+// bytes from 80h up as controls of its own.
+enum class Charset { single_byte, utf8, ascii };
 
 // The most bytes a character takes: four in UTF-8, where a byte that is not
 // part of a well-formed character counts as one.
@@ -27,8 +29,16 @@ std::size_t fitting_bytes(std::string_view text, std::size_t count, Charset name
 // well-formed UTF-8 character counts as one) is one the terminal would act
 // on: a control character, and in UTF-8 DEL, a C1 control or such a byte. In
 // a single-byte charset (DOS code pages) only the C0 controls are, as DEL
-// and the 8-bit characters are glyphs there. No locale is read.
+// and the 8-bit characters are glyphs there; in ASCII DEL and every byte
+// from 80h up are too, one byte each.
 std::size_t terminal_safe_bytes(std::string_view text, Charset names);
+
+// What a terminal of the locale named by locale (the value of LC_ALL,
+// LC_CTYPE or LANG) shows: UTF-8 when its codeset, after the first '.' of
+// the text before any '@', is "UTF-8" or "utf8" in any case; ASCII otherwise (no
+// codeset, C, POSIX, ISO-8859-1, any other). The locale only says what the
+// terminal is meant to be: a terminal set otherwise is not seen.
+Charset locale_charset(std::string_view locale);
 
 // Those characters themselves.
 inline std::string_view leftmost(std::string_view text, std::size_t count, Charset names)

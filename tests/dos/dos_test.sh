@@ -13,14 +13,24 @@ drive=$work/c
 line_end=$'\r\n'
 crlf() { printf '%s' "${1//$'\n'/$'\r\n'}"; }
 
-# The cases of one DOSBox run, as parallel arrays.
-dirs=() args=() lines=() statuses=() befores=() afters=()
+# The cases of one DOSBox run, as parallel arrays; trees holds, for a case
+# run in make_link_tree's tree, the tree_listing it must leave.
+dirs=() args=() lines=() statuses=() befores=() afters=() trees=()
 
 # add_case DIR TAIL LINE STATUS "BEFORE..." "AFTER...": run in C:\DIR with
 # the command tail TAIL; LINE follows the banner; files are relative to DIR.
 add_case()
 {
-    dirs+=("$1") args+=("$2") lines+=("$3") statuses+=("$4") befores+=("$5") afters+=("$6")
+    dirs+=("$1") args+=("$2") lines+=("$3") statuses+=("$4") befores+=("$5") afters+=("$6") trees+=("")
+}
+
+# add_link_case DIR TAIL LINE STATUS LISTING: in C:\DIR (a host path, '/'
+# between its directories), under whose first directory make_link_tree made
+# its tree with capital names, the symlink a real one of the host's; LISTING
+# is that tree after the run.
+add_link_case()
+{
+    dirs+=("$1") args+=("$2") lines+=("$3") statuses+=("$4") befores+=("") afters+=("") trees+=("$5")
 }
 
 # run_cases DATE: one DOSBox run for every case added, then their checks.
@@ -33,9 +43,13 @@ run_cases()
     for i in "${!dirs[@]}"; do
         mkdir -p "$drive/${dirs[i]}"
         read -ra files <<< "${befores[i]}"
-        (cd "$drive/${dirs[i]}" && make_files "${files[@]}")
+        if [ -n "${trees[i]}" ]; then
+            (cd "$drive/${dirs[i]%%/*}" && make_link_tree upper)
+        else
+            (cd "$drive/${dirs[i]}" && make_files "${files[@]}")
+        fi
         # Each branch writes its own file: the status is read from which one exists.
-        batch+="CD \\${dirs[i]}
+        batch+="CD \\${dirs[i]//\//\\}
 C:\\MERIVAST.COM ${args[i]} > C:\\OUT$i.TXT
 IF ERRORLEVEL 2 GOTO X$i
 IF ERRORLEVEL 1 GOTO E$i
@@ -63,10 +77,14 @@ ECHO 2 > C:\\ST$i.TXT
         status=$(tr -d ' \r\n' < "$drive/ST$i.TXT" 2> /dev/null)
         expect_result "${lines[i]}" "${statuses[i]}"
         read -ra files <<< "${afters[i]}"
-        cd "$drive/${dirs[i]}" && expect_files "${files[@]}"
+        if [ -n "${trees[i]}" ]; then
+            cd "$drive/${dirs[i]%%/*}" && expect_tree "${trees[i]}"
+        else
+            cd "$drive/${dirs[i]}" && expect_files "${files[@]}"
+        fi
         end
     done
-    dirs=() args=() lines=() statuses=() befores=() afters=()
+    dirs=() args=() lines=() statuses=() befores=() afters=() trees=()
 }
 
 #        dir   command tail           line                                                status before                after
@@ -97,6 +115,24 @@ add_case T16   "C:\\T16\\${dots31}LETTERSS.DOC" "C:\\T16\\${dots31}LETTERSS.DOC 
 # Control characters in the command tail reach a file as they are.
 add_case T17   $'A\e[2JB.TXT'          $'A\e[2JB.TXT not found'                            1 ""                     ""
 add_case T18   $'AB\bX.TXT'            $'AB\bX.TXT not found'                              1 ""                     ""
+run_cases 1987-03-15
+
+# A path whose own name is empty, "." or "..", through a real symlink of the
+# host to another directory: DOSBox renames SUB\LINK\ (the link) into OTHER,
+# so each is refused before anything is opened, and nothing moves. A ".."
+# inside a path stays (in C:\Tnn\SUB\IN for the ".." ones).
+made=$(cd "$(mktemp -d -p "$work")" && make_link_tree upper && tree_listing) || exit 1
+n=20
+for arg in 'SUB\LINK\..' 'SUB/LINK/..' 'SUB\..' 'SUB\.' 'SUB\LINK\...' 'SUB\LINK\' 'SUB\LINK\.\' 'SUB\LINK\..\' \
+           'SUB/LINK/' 'SUB/LINK/./' '..' '.' 'C:' 'C:.' 'C:..'; do
+    dir=T$n; [[ $arg != ..* ]] || dir=T$n/SUB/IN
+    add_link_case "$dir" "$arg" "$arg not found" 1 "$made"
+    n=$((n + 1))
+done
+add_link_case T40 'SUB\LINK\..\X.TXT' 'SUB\LINK\..\X.TXT renamed to SUB\LINK\..\X0315.87' 0 \
+    "${made/$'\nf SUB/X.TXT \n'/$'\nf SUB/X0315.87 \n'}"
+add_link_case T41/SUB/IN '..\REPORT.TXT' '..\REPORT.TXT renamed to ..\REPO0315.87' 0 \
+    "${made/$'\nf SUB/REPORT.TXT \n'/$'\nf SUB/REPO0315.87 \n'}"
 run_cases 1987-03-15
 
 add_case WORK  'C:\WORK\LETTERS.DOC'  'C:\WORK\LETTERS.DOC renamed to C:\WORK\LETT1201.99' 0 "LETTERS.DOC"         "LETT1201.99=LETTERS.DOC"

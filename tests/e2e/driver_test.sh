@@ -283,6 +283,35 @@ untouched
     fault "REPORT.TXT lost its content"
 end
 
+# Arguments whose own name is ".", ".." or empty, through a real symlink to
+# another directory: the kernel renames none of them (EBUSY, ENOENT, or no
+# such name with backslashes), so nothing moves. A ".." inside a path is the
+# kernel's: sub/link/../x.txt is the x.txt beside sub, dated beside it.
+made=$(cd "$(mktemp -d -p "$work")" && make_link_tree && tree_listing) || exit 1
+for arg in 'sub/link/..' 'sub/..' 'sub/.' 'sub/link/...' 'sub/link/.. ' 'sub/link/' 'sub/link/./' 'sub/link/../' \
+           '..' '.' 'sub\link\..' 'sub\..' 'sub\.' 'sub\link\...' 'sub\link\.. ' 'sub\link\' 'sub\link\.\' \
+           'sub\link\..\' 'C:' 'C:.' 'C:..' '\\?\C:\sub\link\..'; do
+    from=.; [[ $arg != ..* ]] || from=sub/in
+    begin "$(printf '%q' "$arg") through a symlink to another directory"
+    make_link_tree
+    cd "$from" && run_tool 1987-03-15 "$arg"
+    expect_result "$arg not found" 1
+    cd "$work/d" && expect_tree "$made"
+    end
+done
+begin "sub/link/../x.txt is the x.txt beside sub"
+make_link_tree
+run_tool 1987-03-15 sub/link/../x.txt
+expect_result "sub/link/../x.txt renamed to sub/link/../x0315.87" 0
+expect_tree "${made/$'\nf x.txt \n'/$'\nf x0315.87 \n'}"
+end
+begin "../REPORT.TXT from sub/in"
+make_link_tree
+cd sub/in && run_tool 1987-03-15 ../REPORT.TXT
+expect_result "../REPORT.TXT renamed to ../REPO0315.87" 0
+cd "$work/d" && expect_tree "${made/$'\nf sub/REPORT.TXT \n'/$'\nf sub/REPO0315.87 \n'}"
+end
+
 name90=$(printf 'A%.0s' {1..90}).TXT
 begin "a long name in a short directory takes its prefix from the first 80 characters"
 make_files "d/$name90"

@@ -165,6 +165,32 @@ expect_files()
         fault "directory holds: $(printf '%s' "$have" | tr '\n' '|')"
 }
 
+# make_link_tree [upper]: in the current directory, sub/ with REPORT.TXT,
+# x.txt, an empty in/ and link, a real symlink to ../other; other/ with
+# KEEP; and x.txt beside them (upper: every name in capitals, for DOS). A
+# path through link/.. may reach the directory that holds sub.
+make_link_tree()
+{
+    local sub=sub other=other report=REPORT.TXT x=x.txt keep=KEEP in=in link=link
+    [ "${1:-}" != upper ] || sub=SUB other=OTHER x=X.TXT in=IN link=LINK
+    mkdir -p "$sub/$in" "$other" && make_files "$sub/$report" "$sub/$x" "$other/$keep" "$x" &&
+        ln -s "../$other" "$sub/$link" || fault "could not make the tree"
+}
+
+# tree_listing: every entry under the current directory, not followed
+# through links, a line each: its type (d, f, l), path and a link's target.
+tree_listing() { find . -mindepth 1 -printf '%y %P %l\n' | LC_ALL=C sort; }
+
+# expect_tree LISTING: tree_listing gives LISTING, in any order.
+expect_tree()
+{
+    [ -n "$case_na" ] && return
+    local have want
+    have=$(tree_listing)
+    want=$(printf '%s\n' "${1//0315.87/$day}" | LC_ALL=C sort)
+    [ "$have" = "$want" ] || fault "the tree is [$(tr '\n' '|' <<< "$have")], expected [$(tr '\n' '|' <<< "$want")]"
+}
+
 # table_case DATE ARG LINE STATUS "BEFORE..." "AFTER...": one row of a table.
 table_case()
 {

@@ -3,8 +3,13 @@
 # Names on a real terminal: a pseudo-terminal whose bytes script(1) copies
 # out, and tmux, whose pane shows what a terminal makes of them. There each
 # control character in a name, and each byte of no UTF-8 character, is shown
-# as '?'; through a pipe or into a file every byte is as it was given.
+# as '?', and under a locale that names no UTF-8 every byte from 80h up too;
+# through a pipe or into a file every byte is as it was given.
 . "$(dirname "$0")/lib.sh"
+
+# The cases that do not name a locale run under a UTF-8 one.
+unset LC_ALL LC_CTYPE
+export LANG=C.UTF-8
 
 command -v script > /dev/null || { echo "missing script (Debian package bsdutils)"; exit 1; }
 command -v tmux > /dev/null || { echo "missing tmux (Debian package tmux)"; exit 1; }
@@ -45,6 +50,56 @@ shown_case $'\xc2\x9b31m\xff\x7f.txt' "?31m??.txt not found"  $'\xc2\x9b31m\xff\
 shown_case $'Caf\xc3\xa9\xe2\x80\xae.txt' $'Caf\xc3\xa9\xe2\x80\xae.txt renamed to Caf\xc3\xa90315.87' \
            $'Caf\xc3\xa9\xe2\x80\xae.txt renamed to Caf\xc3\xa90315.87' 0 $'Caf\xc3\xa9\xe2\x80\xae.txt' \
            $'Caf\xc3\xa90315.87=Caf\xc3\xa9\xe2\x80\xae.txt'
+
+# locale_case "VARIABLE=VALUE..." SHOWN_A SHOWN_B: under exactly these locale
+# variables (none for ""), a terminal is shown the name that forges a result
+# line as SHOWN_A, and a renamed one as SHOWN_B; a pipe gets their bytes.
+forged=$'\xc3\x9b2J\xc3\x9bHREPORT.TXT renamed to REPO1225.126\xc3\x9b8m'
+accented=$'Caf\xc3\xa9\xc2\x9b\x7f.txt'
+locale_case()
+{
+    local how assignments shown
+    read -ra assignments <<< "$1"
+    for how in terminal pipe; do
+        case $how in
+            terminal) wrapper=(on_pty) line_end=$'\r\n' ;;
+            pipe) wrapper=(through_pipe) line_end=$'\n' ;;
+        esac
+        wrapper+=(env -u LC_ALL -u LC_CTYPE -u LANG "${assignments[@]}")
+        begin "under [$1] the forged line with standard output a $how"
+        run_tool 1987-03-15 "$forged"
+        if [ "$how" = terminal ]; then shown=$2; else shown=$forged; fi
+        expect_result "$shown not found" 1
+        expect_files
+        end
+        begin "under [$1] a renamed accented name with standard output a $how"
+        make_files "$accented"
+        run_tool 1987-03-15 "$accented"
+        if [ "$how" = terminal ]; then shown=$3; else shown="$accented renamed to "$'Caf\xc3\xa90315.87'; fi
+        expect_result "$shown" 0
+        expect_files $'Caf\xc3\xa90315.87='"$accented"
+        end
+    done
+    wrapper=() line_end=$'\n'
+}
+
+as_utf8=("$forged" $'Caf\xc3\xa9??.txt renamed to Caf\xc3\xa90315.87')
+as_ascii=('??2J??HREPORT.TXT renamed to REPO1225.126??8m' 'Caf?????.txt renamed to Caf??0315.87')
+#           the locale variables set                   what a terminal is shown
+locale_case ""                                         "${as_ascii[@]}"
+locale_case "LANG=C"                                   "${as_ascii[@]}"
+locale_case "LANG=POSIX"                               "${as_ascii[@]}"
+locale_case "LANG=en_US.ISO-8859-1"                    "${as_ascii[@]}"
+locale_case "LANG=C.UTF-8"                             "${as_utf8[@]}"
+locale_case "LANG=C.utf-8"                             "${as_utf8[@]}"
+locale_case "LANG=en_US.utf8"                          "${as_utf8[@]}"
+locale_case "LANG=en_US.UTF-8@euro"                    "${as_utf8[@]}"
+locale_case "LC_CTYPE=UTF-8"                           "${as_ascii[@]}"
+locale_case "LC_ALL=C LANG=C.UTF-8"                    "${as_ascii[@]}"
+locale_case "LC_CTYPE=C.UTF-8 LANG=C"                  "${as_utf8[@]}"
+locale_case "LC_ALL= LANG=C.UTF-8"                     "${as_utf8[@]}"
+locale_case "LC_ALL=C.UTF-8 LC_CTYPE=C LANG=C"         "${as_utf8[@]}"
+locale_case "LC_CTYPE= LANG=en_US.ISO-8859-1"          "${as_ascii[@]}"
 
 # What a terminal emulator makes of it: the pane keeps its title, its
 # screen, and the line its text.

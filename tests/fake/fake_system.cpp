@@ -55,10 +55,10 @@ bool sys::rename_no_replace(const Entry& from, const Entry& to)
     return state.rename_succeeds;
 }
 
-bool sys::output_is_terminal()
+sys::Output sys::standard_output()
 {
     ++fake::system_state().terminal_tests;
-    return fake::system_state().terminal;
+    return {fake::system_state().terminal, fake::system_state().terminal_charset};
 }
 
 void sys::write_out(const std::string_view* pieces, std::size_t count)

@@ -21,6 +21,7 @@ struct FakeSystem {
     std::vector<std::string> openable; // names the probe can open
     bool rename_succeeds = true;
     bool terminal = false; // standard output is a terminal
+    Charset terminal_charset = Charset::utf8; // and shows this
 
     // Requests.
     int date_reads = 0;

@@ -247,7 +247,6 @@ TEST_F(Driver, WindowsNamesAreReadAsWindowsReadsThem)
         {windows_rules, "T2.TXT ", "T20315.87"},
         {windows_rules, "C:\\WORK\\ab.c. . .", "C:\\WORK\\ab0315.87"},
         {windows_rules, "C:ab.c.", "C:ab0315.87"},
-        {windows_rules, "d\\...", "d\\0315.87"},
         {windows_rules, "d.\\ab.c", "d.\\ab0315.87"},
         {windows_rules, "\\\\?\\C:\\WORK\\ab.c.", "\\\\?\\C:\\WORK\\ab.c0315.87"},
         {windows_rules, "\\??\\C:\\WORK\\ab.c.", "\\??\\C:\\WORK\\ab.c0315.87"},
@@ -328,40 +327,109 @@ TEST_F(Driver, NewPathOutsideTheDirectoryIsRefused)
     expect_refused(" a:b.txt");
 }
 
+// On Linux a path that ends in a separator is handed on, its dated name
+// inside it: the kernel renames no "DIR/" (ENOENT).
 TEST_F(Driver, DirectoryArgumentGetsADatedNameInsideIt)
 {
-    system.rules = {Charset::single_byte, PathStyle::dos};
-    EXPECT_EQ(run_with({"DIR\\"}), 0);
-    EXPECT_EQ(system.probes, std::vector<std::string>{"DIR\\0315.87"});
-    EXPECT_EQ(system.output, banner + "DIR\\ renamed to DIR\\0315.87\n");
+    EXPECT_EQ(run_with({"DIR/"}), 0);
+    EXPECT_EQ(system.probes, std::vector<std::string>{"DIR/0315.87"});
+    EXPECT_EQ(system.output, banner + "DIR/ renamed to DIR/0315.87\n");
+}
+
+// DOS and Windows read a path whose own name is empty, "." or ".." (on
+// Windows once its trailing dots and spaces are dropped) as the directory
+// itself, through a link too: such a path is refused before anything is
+// opened. A ".." inside the path stays. Linux hands every one of them on.
+TEST_F(Driver, DotNamesAreRefusedWhereTheHostReadsThemAsDirectories)
+{
+    const HostRules windows_rules{Charset::utf8, PathStyle::dos, true, true};
+    const HostRules dos_rules{Charset::single_byte, PathStyle::dos, false, true};
+    const HostRules linux_rules{Charset::utf8, PathStyle::posix};
+    const char* const windows_refused[] = {
+        "sub\\link\\..", "sub/link/..", "sub\\..", "sub\\.", "sub\\link\\...", "sub\\link\\.. ",
+        "sub\\link\\", "sub\\link\\.\\", "sub\\link\\..\\", "..", ".", "C:", "C:.", "C:..",
+        "\\\\?\\C:\\sub\\link\\..", "\\\\?\\C:\\sub\\.", "\\\\?\\C:\\sub\\", "sub/", "sub\\. .", "",
+    };
+    const char* const dos_refused[] = {
+        "SUB\\LINK\\..", "SUB/LINK/..", "SUB\\..", "SUB\\.", "SUB\\LINK\\", "SUB\\LINK\\.\\",
+        "SUB\\LINK\\..\\", "SUB/LINK/", "..", ".", "C:", "C:.", "C:..", "",
+    };
+    for (const auto& [rules, refused] : {std::pair{windows_rules, std::vector<std::string>(std::begin(windows_refused), std::end(windows_refused))},
+                                         std::pair{dos_rules, std::vector<std::string>(std::begin(dos_refused), std::end(dos_refused))}}) {
+        for (const std::string& path : refused) {
+            system = FakeSystem{};
+            system.rules = rules;
+            EXPECT_EQ(run_with({path.c_str()}), 1) << path;
+            EXPECT_TRUE(system.directories.empty()) << path;
+            expect_refused(path);
+        }
+    }
+
+    // Names the host reads as files: renamed in their own directory.
+    struct Kept {
+        HostRules rules;
+        std::string path, expected;
+    };
+    const Kept kept[] = {
+        {windows_rules, "..\\REPORT.TXT", "..\\REPO0315.87"},
+        {windows_rules, "sub\\link\\..\\x.txt", "sub\\link\\..\\x0315.87"},
+        {windows_rules, "sub/link/../x.txt", "sub/link/../x0315.87"},
+        {windows_rules, "sub\\.x", "sub\\0315.87"},
+        {windows_rules, "sub\\a..", "sub\\a0315.87"},
+        {dos_rules, "..\\REPORT.TXT", "..\\REPO0315.87"},
+        {dos_rules, "SUB\\...", "SUB\\..0315.87"},
+        {linux_rules, "sub/link/..", "sub/link/.0315.87"},
+        {linux_rules, "sub/.", "sub/0315.87"},
+        {linux_rules, "..", ".0315.87"},
+        {linux_rules, "sub/link/", "sub/link/0315.87"},
+        {linux_rules, "sub\\link\\..", "sub\\link\\.0315.87"}, // one name, backslashes and all
+    };
+    for (const Kept& c : kept) {
+        system = FakeSystem{};
+        system.rules = c.rules;
+        EXPECT_EQ(run_with({c.path.c_str()}), 0) << c.path;
+        EXPECT_EQ(system.probes, std::vector<std::string>{c.expected}) << c.path;
+        ASSERT_EQ(system.renames.size(), 1U) << c.path;
+        EXPECT_EQ(system.renames[0], std::make_pair(c.path, c.expected));
+    }
 }
 
 // A terminal gets each name with what it would act on as '?': a control, or
 // in UTF-8 DEL, a C1 control (one '?' for its two bytes) and every byte of no
-// well-formed character (one each); the fixed words and the LF stay. Any
-// other output gets every byte.
+// well-formed character (one each), and in ASCII DEL and every byte from 80h
+// up (one each); the fixed words and the LF stay. Any other output gets every
+// byte, whatever the terminal would show.
 TEST_F(Driver, TerminalGetsNamesWithControlsShownAsQuestionMarks)
 {
     struct Case {
-        Charset names;
+        Charset names, shown_in;
         std::string argument, shown;
     };
+    const Charset utf8 = Charset::utf8, ascii = Charset::ascii, single_byte = Charset::single_byte;
     const Case cases[] = {
-        {Charset::utf8, "\x1b]0;pwned\a.txt", "?]0;pwned?.txt"},
-        {Charset::utf8, "\x1b[2J.txt", "?[2J.txt"},
-        {Charset::utf8, "ab\rXY\n.txt", "ab?XY?.txt"},
-        {Charset::utf8, "\x01\x1f \x7e\x7f.", "?? ~?."},
-        {Charset::utf8, "\xc2\x80\xc2\x9b" "31m\xc2\x9f\xc2\xa0", "??31m?\xc2\xa0"},
-        {Charset::utf8, "\xc0\x80|\xe0\x80\x80|\xed\xa0\x80|\xf4\x90\x80\x80", "??|???|???|????"},
-        {Charset::utf8, "\xe2\x82|\xf0\x9f\x98|\x80\xbf|\xff", "??|???|??|?"},
-        {Charset::utf8, "Caf\xc3\xa9 \xe2\x80\xae\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf", "Caf\xc3\xa9 \xe2\x80\xae\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf"},
-        {Charset::single_byte, "A\x1b[2J\x08\x7f\x80\x9b\xff.TXT", "A?[2J?\x7f\x80\x9b\xff.TXT"},
+        {utf8, utf8, "\x1b]0;pwned\a.txt", "?]0;pwned?.txt"},
+        {utf8, utf8, "\x1b[2J.txt", "?[2J.txt"},
+        {utf8, utf8, "ab\rXY\n.txt", "ab?XY?.txt"},
+        {utf8, utf8, "\x01\x1f \x7e\x7f.", "?? ~?."},
+        {utf8, utf8, "\xc2\x80\xc2\x9b" "31m\xc2\x9f\xc2\xa0", "??31m?\xc2\xa0"},
+        {utf8, utf8, "\xc0\x80|\xe0\x80\x80|\xed\xa0\x80|\xf4\x90\x80\x80", "??|???|???|????"},
+        {utf8, utf8, "\xe2\x82|\xf0\x9f\x98|\x80\xbf|\xff", "??|???|??|?"},
+        {utf8, utf8, "Caf\xc3\xa9 \xe2\x80\xae\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf", "Caf\xc3\xa9 \xe2\x80\xae\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf"},
+        {utf8, utf8, "\xc3\x9b" "2J\xc3\x9d" "0;t\xc3\x9c", "\xc3\x9b" "2J\xc3\x9d" "0;t\xc3\x9c"},
+        {single_byte, single_byte, "A\x1b[2J\x08\x7f\x80\x9b\xff.TXT", "A?[2J?\x7f\x80\x9b\xff.TXT"},
+        // U+00DB is C3 9B, and 9B is CSI to an 8-bit terminal.
+        {utf8, ascii, "\xc3\x9b" "2J\xc3\x9bHREPORT.TXT renamed to REPO1225.126\xc3\x9b" "8m",
+         "??2J??HREPORT.TXT renamed to REPO1225.126??8m"},
+        {utf8, ascii, "\xc3\x9d" "0;t\xc3\x9c.txt", "??0;t??.txt"},
+        {utf8, ascii, "Caf\xc3\xa9\x7f\x1b\x80\xff\xf0\x9f\x98\x80~ .", "Caf??????????~ ."},
+        {utf8, ascii, "\xc2\x9b" "31m\x01", "??31m?"},
     };
     for (const Case& c : cases) {
         for (const bool terminal : {true, false}) {
             system = FakeSystem{};
             system.rules.names = c.names;
             system.terminal = terminal;
+            system.terminal_charset = c.shown_in;
             system.rename_succeeds = false;
             EXPECT_EQ(run_with({c.argument.c_str()}), 1);
             const std::string& expected = terminal ? c.shown : c.argument;
@@ -369,6 +437,23 @@ TEST_F(Driver, TerminalGetsNamesWithControlsShownAsQuestionMarks)
                 << testing::PrintToString(c.argument) << (terminal ? " on a terminal" : " elsewhere");
             EXPECT_EQ(system.terminal_tests, 1);
         }
+    }
+}
+
+// What a terminal shows never changes the dated name: its first four
+// characters are read in the host's charset.
+TEST_F(Driver, TerminalCharsetLeavesTheDatedNameAlone)
+{
+    for (const bool terminal : {true, false}) {
+        system = FakeSystem{};
+        system.terminal = terminal;
+        system.terminal_charset = Charset::ascii;
+        EXPECT_EQ(run_with({"\xc3\x9b" "ber.txt"}), 0);
+        EXPECT_EQ(system.probes, std::vector<std::string>{"\xc3\x9b" "ber0315.87"});
+        ASSERT_EQ(system.renames.size(), 1U);
+        EXPECT_EQ(system.renames[0].second, "\xc3\x9b" "ber0315.87");
+        EXPECT_EQ(system.output, banner + (terminal ? "??ber.txt renamed to ??ber0315.87\n"
+                                                    : "\xc3\x9b" "ber.txt renamed to \xc3\x9b" "ber0315.87\n"));
     }
 }
 

@@ -240,6 +240,40 @@ expect_screen "MERIVAST -- Version 1.1" "?]0;pwned??[31m.txt not found"
 [ "$title" = "$plain_title" ] || fault "the pane's title became '$title'"
 end
 
+# Windows reads sub\link\.. as sub, textually, and a path whose own name is
+# empty, "." or ".." (once its trailing dots and spaces are dropped) as a
+# directory: through a real symlink (Wine's mklink makes none) to other/,
+# each is refused before anything is opened, and nothing moves; the drive C:
+# too. A ".." inside a path is collapsed alike in both names.
+made=$(cd "$(mktemp -d -p "$work")" && make_link_tree && tree_listing) || exit 1
+drive_c_before=$(ls -A "$WINEPREFIX/drive_c")
+for arg in 'sub\link\..' 'sub/link/..' 'sub\..' 'sub\.' 'sub\link\...' 'sub\link\.. ' 'sub\link\' \
+           'sub\link\.\' 'sub\link\..\' '..' '.' 'C:' 'C:.' 'C:..' '\\?\@\sub\link\..' 'sub/link/' 'sub\link\. .'; do
+    from=.; [[ $arg != ..* ]] || from=sub/in
+    begin "$arg through a symlink to another directory"
+    make_link_tree
+    arg=${arg/@/$(windows_path "$PWD")} # the \\?\ path of this directory
+    cd "$from" && run_tool 1987-03-15 "$arg"
+    expect_result "$arg not found" 1
+    cd "$work/d" && expect_tree "$made"
+    [ "$(ls -A "$WINEPREFIX/drive_c")" = "$drive_c_before" ] || fault "drive C: changed: $(ls -A "$WINEPREFIX/drive_c" | tr '\n' ' ')"
+    end
+done
+for arg in 'sub\link\..\x.txt' 'sub/link/../x.txt'; do
+    begin "$arg is the x.txt in sub"
+    make_link_tree
+    run_tool 1987-03-15 "$arg"
+    expect_result "$arg renamed to ${arg%x.txt}x0315.87" 0
+    expect_tree "${made/$'\nf sub/x.txt \n'/$'\nf sub/x0315.87 \n'}"
+    end
+done
+begin '..\REPORT.TXT from sub\in'
+make_link_tree
+cd sub/in && run_tool 1987-03-15 '..\REPORT.TXT'
+expect_result '..\REPORT.TXT renamed to ..\REPO0315.87' 0
+cd "$work/d" && expect_tree "${made/$'\nf sub/REPORT.TXT \n'/$'\nf sub/REPO0315.87 \n'}"
+end
+
 # (Windows names hold no control characters: only the argument shows one.)
 table_case 1987-03-15 "$e]0;pwned$bel.txt" "$e]0;pwned$bel.txt not found" 1 "" ""
 

@@ -11,20 +11,20 @@ extern "C" const unsigned char psp_command_tail[]; // length byte, text, CR
 namespace merivast::sys {
 namespace {
 
-constexpr std::uint16_t standard_output = 1;
+constexpr std::uint16_t stdout_handle = 1;
 
 void write_handle(const char* data, std::size_t size)
 {
     std::uint16_t ax = 0x4000;
     asm volatile("int $0x21"
                  : "+a"(ax)
-                 : "b"(standard_output), "c"(static_cast<std::uint16_t>(size)), "d"(data)
+                 : "b"(stdout_handle), "c"(static_cast<std::uint16_t>(size)), "d"(data)
                  : "memory", "cc");
 }
 
 } // namespace
 
-HostRules host_rules() { return {Charset::single_byte, PathStyle::dos}; }
+HostRules host_rules() { return {Charset::single_byte, PathStyle::dos, false, true}; }
 
 CalendarDate today()
 {
@@ -61,14 +61,15 @@ bool rename_no_replace(const Entry& from_entry, const Entry& to_entry)
 
 // Standard output's device information (IOCTL 4400h): a character device
 // (bit 7) that is the console output (bit 1), not a file, NUL or a port.
-bool output_is_terminal()
+// Its names are shown in the code page, a byte a character.
+Output standard_output()
 {
     std::uint16_t ax = 0x4400;
     std::uint16_t info;
     bool failed;
-    asm volatile("int $0x21" : "+a"(ax), "=d"(info), "=@ccc"(failed) : "b"(standard_output));
+    asm volatile("int $0x21" : "+a"(ax), "=d"(info), "=@ccc"(failed) : "b"(stdout_handle));
     constexpr std::uint16_t console_device = 0x80 | 0x02;
-    return !failed && (info & console_device) == console_device;
+    return {!failed && (info & console_device) == console_device, Charset::single_byte};
 }
 
 void write_out(const std::string_view* pieces, std::size_t count)

@@ -39,6 +39,24 @@ int directory = AT_FDCWD;
 // The name inside the directory.
 const char* name_in(const Entry& entry) { return entry.path + entry.dir_size; }
 
+// The environment main was given: read from there, not by getenv, which
+// the loader would bind at start-up on every run (-z now).
+char** environment = nullptr;
+
+// The value of the variable that assignment ("NAME=") sets, the first one
+// as getenv finds it, or null when it is not set.
+const char* value_of(std::string_view assignment)
+{
+    for (char** entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
+        std::size_t matched = 0;
+        while (matched < assignment.size() && (*entry)[matched] == assignment[matched]) // stops at its NUL
+            ++matched;
+        if (matched == assignment.size())
+            return *entry + matched;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 HostRules host_rules() { return {Charset::utf8, PathStyle::posix}; }
@@ -87,7 +105,19 @@ bool rename_no_replace(const Entry& from, const Entry& to)
     return rename_without_noreplace(directory, name_in(from), name_in(to), error);
 }
 
-bool output_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
+// A terminal shows what its locale says: the first of LC_ALL, LC_CTYPE and
+// LANG that is set and not empty, read as text (no setlocale) and only here.
+Output standard_output()
+{
+    if (isatty(STDOUT_FILENO) != 1)
+        return {false, Charset::utf8};
+    for (const std::string_view variable : {"LC_ALL=", "LC_CTYPE=", "LANG="}) {
+        const char* value = value_of(variable);
+        if (value != nullptr && *value != '\0')
+            return {true, locale_charset(value)};
+    }
+    return {true, locale_charset("")};
+}
 
 void write_out(const std::string_view* pieces, std::size_t count)
 {
@@ -120,8 +150,9 @@ void write_out(const std::string_view* pieces, std::size_t count)
 
 } // namespace merivast::sys
 
-int main(int argc, char** argv)
+int main(int argc, char** argv, char** envp)
 {
+    merivast::sys::environment = envp;
     // A closed pipe or a file-size limit on standard output must not stop
     // the rename: the write fails instead, and output errors are ignored.
     static_cast<void>(std::signal(SIGPIPE, SIG_IGN));

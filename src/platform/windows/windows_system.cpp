@@ -74,7 +74,7 @@ void write_text(HANDLE output, bool console, std::size_t size)
 
 } // namespace
 
-HostRules host_rules() { return {Charset::utf8, PathStyle::dos, true}; }
+HostRules host_rules() { return {Charset::utf8, PathStyle::dos, true, true}; }
 
 CalendarDate today()
 {
@@ -109,11 +109,12 @@ bool rename_no_replace(const Entry& from, const Entry& to)
     return MoveFileExW(old_name, new_name, 0) != 0;
 }
 
-// A console, which a terminal that Wine runs in stands behind as well.
-bool output_is_terminal()
+// A console, which a terminal that Wine runs in stands behind as well. It
+// shows Unicode: names are written to it as UTF-16.
+Output standard_output()
 {
     DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+    return {GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0, Charset::utf8};
 }
 
 void write_out(const std::string_view* pieces, std::size_t count)
