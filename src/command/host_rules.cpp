@@ -31,10 +31,10 @@ std::string_view host_own_name(std::string_view path, std::string_view dir, cons
 
 bool host_names_a_file(std::string_view own_name, const HostRules& host)
 {
-    // Not empty, "." or "..": more than two characters, or one not a dot.
-    if (!host.reads_dot_names_as_directories || own_name.size() > 2)
+    // "." and ".." are the directory itself, or its parent, on every host.
+    if (own_name.size() > 2 || own_name.find_first_not_of('.') != std::string_view::npos)
         return true;
-    return own_name.find_first_not_of('.') != std::string_view::npos;
+    return own_name.empty() && !host.reads_dot_names_as_directories;
 }
 
 } // namespace merivast

@@ -34,7 +34,9 @@ std::string_view host_directory(std::string_view path, PathStyle style);
 std::string_view host_own_name(std::string_view path, std::string_view dir, const HostRules& host);
 
 // False when the host reads own_name, a file's own name as host_own_name
-// gives it, as no file of its directory but a directory itself.
+// gives it, as no file of its directory but a directory itself: "." and
+// ".." everywhere (the kernel renames neither, but a fallback would first
+// reserve their dated name), and an empty name on DOS and Windows.
 bool host_names_a_file(std::string_view own_name, const HostRules& host);
 
 } // namespace merivast

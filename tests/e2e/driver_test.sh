@@ -284,8 +284,8 @@ untouched
 end
 
 # Arguments whose own name is ".", ".." or empty, through a real symlink to
-# another directory: the kernel renames none of them (EBUSY, ENOENT, or no
-# such name with backslashes), so nothing moves. A ".." inside a path is the
+# another directory: "." and ".." are refused, the others the kernel renames
+# not (ENOENT, or no such name with backslashes), so nothing moves. A ".." inside a path is the
 # kernel's: sub/link/../x.txt is the x.txt beside sub, dated beside it.
 made=$(cd "$(mktemp -d -p "$work")" && make_link_tree && tree_listing) || exit 1
 for arg in 'sub/link/..' 'sub/..' 'sub/.' 'sub/link/...' 'sub/link/.. ' 'sub/link/' 'sub/link/./' 'sub/link/../' \

@@ -43,6 +43,21 @@ expect_files REPORT.TXT=REPORT.TXT
 [ "$(readlink "REPO$day")" = nowhere ] || fault "the symlink changed"
 end
 
+# "." and "..", through a real symlink to another directory, where a fallback
+# would first reserve their dated name: nothing is made anywhere.
+made=$(cd "$(mktemp -d -p "$work")" && make_link_tree && tree_listing) || exit 1
+for arg in sub/link/.. sub/link/. .. .; do
+    from=.; [[ $arg != ..* ]] || from=sub/in
+    begin "$arg with renameat2 ENOSYS"
+    make_link_tree
+    wrapper=(strace -f -qq -o "$calls" -e trace="$traced" -e inject=renameat2:error=ENOSYS)
+    cd "$from" && run_tool 1987-03-15 "$arg"
+    expect_result "$arg not found" 1
+    cd "$work/d" && expect_tree "$made"
+    end
+done
+wrapper=()
+
 # A directory cannot be linked. Where renameat2 itself is missing (ENOSYS)
 # on a disk, an empty directory reserves its name and the rename replaces
 # that; elsewhere the dated name is looked at, then renamed to.

@@ -339,7 +339,8 @@ TEST_F(Driver, DirectoryArgumentGetsADatedNameInsideIt)
 // DOS and Windows read a path whose own name is empty, "." or ".." (on
 // Windows once its trailing dots and spaces are dropped) as the directory
 // itself, through a link too: such a path is refused before anything is
-// opened. A ".." inside the path stays. Linux hands every one of them on.
+// opened. A ".." inside the path stays. Linux refuses "." and ".." as
+// well and hands on a path that ends in its separator.
 TEST_F(Driver, DotNamesAreRefusedWhereTheHostReadsThemAsDirectories)
 {
     const HostRules windows_rules{Charset::utf8, PathStyle::dos, true, true};
@@ -354,8 +355,10 @@ TEST_F(Driver, DotNamesAreRefusedWhereTheHostReadsThemAsDirectories)
         "SUB\\LINK\\..", "SUB/LINK/..", "SUB\\..", "SUB\\.", "SUB\\LINK\\", "SUB\\LINK\\.\\",
         "SUB\\LINK\\..\\", "SUB/LINK/", "..", ".", "C:", "C:.", "C:..", "",
     };
+    const char* const linux_refused[] = {"sub/link/..", "sub/.", "..", "."};
     for (const auto& [rules, refused] : {std::pair{windows_rules, std::vector<std::string>(std::begin(windows_refused), std::end(windows_refused))},
-                                         std::pair{dos_rules, std::vector<std::string>(std::begin(dos_refused), std::end(dos_refused))}}) {
+                                         std::pair{dos_rules, std::vector<std::string>(std::begin(dos_refused), std::end(dos_refused))},
+                                         std::pair{linux_rules, std::vector<std::string>(std::begin(linux_refused), std::end(linux_refused))}}) {
         for (const std::string& path : refused) {
             system = FakeSystem{};
             system.rules = rules;
@@ -378,10 +381,8 @@ TEST_F(Driver, DotNamesAreRefusedWhereTheHostReadsThemAsDirectories)
         {windows_rules, "sub\\a..", "sub\\a0315.87"},
         {dos_rules, "..\\REPORT.TXT", "..\\REPO0315.87"},
         {dos_rules, "SUB\\...", "SUB\\..0315.87"},
-        {linux_rules, "sub/link/..", "sub/link/.0315.87"},
-        {linux_rules, "sub/.", "sub/0315.87"},
-        {linux_rules, "..", ".0315.87"},
         {linux_rules, "sub/link/", "sub/link/0315.87"},
+        {linux_rules, "sub/...", "sub/..0315.87"},
         {linux_rules, "sub\\link\\..", "sub\\link\\.0315.87"}, // one name, backslashes and all
     };
     for (const Kept& c : kept) {
