@@ -54,8 +54,8 @@ for disk in root:"$GUEST_DIR/root.img":snapshot=on modules:"$GUEST_DIR/modules.i
              -device "virtio-blk-pci,drive=$serial,serial=$serial")
 done
 started=$SECONDS
-# The guest ends itself; the timeout is for a guest that hangs.
-TMPDIR=$work timeout 1500 qemu-system-x86_64 -accel tcg -cpu max -smp 2 -m 1536 -nodefaults -no-reboot \
+# The guest ends itself; the timeout (GUEST_TIMEOUT seconds) is for a guest that hangs.
+TMPDIR=$work timeout "${GUEST_TIMEOUT:-1500}" qemu-system-x86_64 -accel tcg -cpu max -smp 2 -m 1536 -nodefaults -no-reboot \
     -display none -serial "file:$work/console.log" -nic none \
     -kernel "$GUEST_DIR/vmlinuz" -initrd "$GUEST_DIR/initrd.gz" -append "console=ttyS0 panic=-1 quiet" \
     "${drives[@]}" \

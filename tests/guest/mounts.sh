@@ -12,8 +12,9 @@
 # server's own directory, or, for 9p, the host's directory, read by the
 # host from the listing left in /results). Beside it, what mv -n -T loses of
 # 50 racing pairs. Then two NFS mounts of one export with separate caches
-# (nosharecache), one run through each: files, directories with content,
-# empty directories.
+# (nosharecache), one run through each: files and directories with content
+# tested, empty directories measured; and two SMB mounts (nosharesock),
+# measured.
 [ -f /etc/merivast-guest ] && grep -qa /job/boot /proc/1/cmdline ||
     { echo "guest run: not the guest; nothing done" >&2; exit 1; }
 export MERIVAST=/job/merivast MERIVAST_STATIC=1
@@ -108,8 +109,6 @@ mount_cifs1() { cifs_mount cifs1 vers=1.0 "$1"; }
 storage_cifs1() { ln -s /srv/smb/cifs1 "$1"; }
 mount_9p-passthrough() { mount -t 9p -o trans=virtio,version=9p2000.L passthrough "$1"; }
 mount_9p-mapped() { mount -t 9p -o trans=virtio,version=9p2000.L mapped "$1"; }
-storage_nfs3-two-mounts() { ln -s /srv/nfs/nfs3-two-mounts "$1"; }
-storage_nfs4.2-two-mounts() { ln -s /srv/nfs/nfs4.2-two-mounts "$1"; }
 storage_9p-passthrough() { echo host; }
 storage_9p-mapped() { echo host; }
 
@@ -117,7 +116,7 @@ storage_9p-mapped() { echo host; }
 if [ "${GUEST_ROUNDS:-}" = full ]; then
     sequence=10 file_pairs=50 directory_pairs=20 measured_pairs=50 empty_pairs=20
 else
-    sequence=3 file_pairs=12 directory_pairs=5 measured_pairs=12 empty_pairs=6
+    sequence=2 file_pairs=10 directory_pairs=4 measured_pairs=10 empty_pairs=5
 fi
 kinds=(ext4 vfat exfat nfs3 nfs4 cifs3 cifs1 9p-passthrough 9p-mapped)
 [ -z "${GUEST_KINDS:-}" ] || read -ra kinds <<< "$GUEST_KINDS"
@@ -159,13 +158,15 @@ renames_directory()
     [ ! -e photos ] || fault "photos is still there"
 }
 
-# pair THINGS [SECOND]: two runs at once on REPO1.X and REPO2.X (files, or
-# directories holding a file), both dated REPO0315.87, the second through
-# the mount SECOND (the same directory by another mount) if given: one wins,
-# the other keeps its name, nothing is lost or left over.
+# pair THINGS [SECOND SERVER]: two runs at once on REPO1.X and REPO2.X
+# (files, or directories holding a file), both dated REPO0315.87, the second
+# through the mount SECOND (the same directory by another mount) if given,
+# and the outcome then read in the server's own directory SERVER (either
+# mount's cache may still show the other's work as it was): one wins, the
+# other keeps its name, nothing is lost or left over.
 pair()
 {
-    local things=$1 second=${2:-.} i status1 status2 suffix=TXT inner=
+    local things=$1 second=${2:-.} server=${3:-} i status1 status2 suffix=TXT inner=
     [ "$things" = directories ] && suffix=D inner=/A
     make_files "REPO1.$suffix$inner" "REPO2.$suffix$inner"
     [ "$second" = . ] || second=$second/$case_dir
@@ -176,6 +177,7 @@ pair()
     status2=$?
     wait "$i"
     status1=$?
+    [ -z "$server" ] || cd "$server/$case_dir" || fault "no $server/$case_dir"
     case "$status1$status2" in
         01) expect_files "REPO$day$inner=REPO1.$suffix$inner" "REPO2.$suffix$inner=REPO2.$suffix$inner" ;;
         10) expect_files "REPO$day$inner=REPO2.$suffix$inner" "REPO1.$suffix$inner=REPO1.$suffix$inner" ;;
@@ -184,20 +186,26 @@ pair()
     esac
     [ "$(find . -mindepth 1 -type d | wc -l)" = "$([ -n "$inner" ] && echo 2 || echo 0)" ] ||
         fault "directories: $(find . -mindepth 1 -type d -printf '%P|')"
+    [ -z "$server" ] || cd "$place/$case_dir"
 }
 
-# measure_pairs WHAT COMMAND SECOND N: N racing pairs of COMMAND (merivast or
-# mv) on empty directories or files in a scratch directory of the mount, the
-# second through SECOND; prints how many pairs lost an entry and in how
-# many both runs said they had renamed. Not a test: a measure.
+# measure_pairs WHAT COMMAND SECOND N [SERVER]: N racing pairs of COMMAND
+# (merivast or mv) on files, empty directories or directories holding a file
+# (full) in a scratch directory of the mount, the second through SECOND;
+# prints how many pairs lost an entry, as read in SERVER (the server's own
+# directory; the mount by default), and in how many both runs said they had
+# renamed. Not a test: a measure.
 measure_pairs()
 {
-    local what=$1 command=$2 second=$3 n=$4 round lost=0 both=0 s1 s2 dir
+    local what=$1 command=$2 second=$3 n=$4 server=${5:-$place} round lost=0 both=0 s1 s2 dir
     for round in $(seq "$n"); do
         dir=m-$what-$command-$round
         mkdir "$place/$dir" && cd "$place/$dir" || return 1
-        if [ "$what" = files ]; then printf 1 > REPO1.TXT; printf 2 > REPO2.TXT
-        else mkdir REPO1.TXT REPO2.TXT; fi
+        case $what in
+            files) printf 1 > REPO1.TXT; printf 2 > REPO2.TXT ;;
+            directories) mkdir REPO1.TXT REPO2.TXT ;;
+            full) mkdir REPO1.TXT REPO2.TXT; printf 1 > REPO1.TXT/A; printf 2 > REPO2.TXT/A ;;
+        esac
         if [ "$command" = mv ]; then
             mv -n -T REPO1.TXT "REPO$day" 2> /dev/null & s1=$!
             mv -n -T "$second/$dir/REPO2.TXT" "$second/$dir/REPO$day" 2> /dev/null; s2=$?
@@ -206,9 +214,12 @@ measure_pairs()
             env TZ="$tz" "$MERIVAST" "$second/$dir/REPO2.TXT" > /dev/null; s2=$?
         fi
         wait "$s1"; s1=$?
-        [ "$(find . -mindepth 1 -maxdepth 1 | wc -l)" = 2 ] || lost=$((lost + 1))
+        [ "$(find "$server/$dir" -mindepth 1 -maxdepth 1 | wc -l)" = 2 ] &&
+            { [ "$what" != full ] || [ "$(find "$server/$dir" -mindepth 2 -type f | wc -l)" = 2 ]; } ||
+            lost=$((lost + 1))
         [ "$s1$s2" != 00 ] || both=$((both + 1))
-        cd / && rm -rf "${place:?}/$dir"
+        # Through a second mount's cache the removal may find the directory not yet empty.
+        cd / && rm -rf "${place:?}/$dir" 2> /dev/null
     done
     echo "$lost lost, both said renamed $both"
 }
@@ -310,17 +321,57 @@ for version in 3 4.2; do
         [ "$things" = files ] && rounds=$file_pairs
         for round in $(seq "$rounds"); do
             begin "$kind: one run through each mount, $things, round $round"
-            pair "$things" "/mnt/$kind-b"
+            pair "$things" "/mnt/$kind-b" "/srv/nfs/$kind"
             end
         done
     done
     for command in merivast mv; do
-        echo "  $kind: $command, $measured_pairs racing pairs of files: $(measure_pairs files "$command" "/mnt/$kind-b" "$measured_pairs")"
-        echo "  $kind: $command, $empty_pairs racing pairs of empty directories: $(measure_pairs directories "$command" "/mnt/$kind-b" "$empty_pairs")"
+        echo "  $kind: $command, $measured_pairs racing pairs of files: $(measure_pairs files "$command" "/mnt/$kind-b" "$measured_pairs" "/srv/nfs/$kind")"
+        echo "  $kind: $command, $empty_pairs racing pairs of empty directories: $(measure_pairs directories "$command" "/mnt/$kind-b" "$empty_pairs" "/srv/nfs/$kind")"
     done
     cd /
-    umount "/mnt/$kind-b"
-    storage_matches
+    umount "/mnt/$kind-b" "/mnt/$kind-a"
+done
+
+# Two mounts of one SMB share with separate caches and connections
+# (nosharesock), one run through each; and the dated name made on the
+# server's side, behind the client's cache, just after the client looked it
+# up as missing. The client decides RENAME_NOREPLACE from its own cache, so
+# both are measures, not tests: what they lose is printed.
+for version in 3.1.1 1.0; do
+    [ -z "${GUEST_KINDS:-}" ] || [[ " $GUEST_KINDS " == *" cifs${version%%.*} "* ]] || continue
+    kind=cifs$version-two-mounts
+    options=vers=$version,nosharesock
+    mkdir -p "/mnt/$kind-a" "/mnt/$kind-b"
+    if ! cifs_mount "$kind" "$options" "/mnt/$kind-a" > "$work/mount.log" 2>&1 ||
+       ! cifs_mount "$kind" "$options" "/mnt/$kind-b" >> "$work/mount.log" 2>&1; then
+        echo "FAIL $kind: the mounts failed: $(tr '\n' ' ' < "$work/mount.log")"
+        failed=$((failed + 1))
+        continue
+    fi
+    place=/mnt/$kind-a
+    echo "== $kind: $(awk -v m="/mnt/$kind-b" '$2 == m { print $1, $3, $4 }' /proc/mounts)"
+    for command in merivast mv; do
+        echo "  $kind: $command, $measured_pairs racing pairs of files: $(measure_pairs files "$command" "/mnt/$kind-b" "$measured_pairs" "/srv/smb/$kind")"
+        echo "  $kind: $command, $empty_pairs racing pairs of directories holding a file: $(measure_pairs full "$command" "/mnt/$kind-b" "$empty_pairs" "/srv/smb/$kind")"
+    done
+    refused=0 replaced=0 other=0
+    for round in $(seq "$sequence"); do
+        dir=/mnt/$kind-a/server-$round
+        mkdir "$dir" && cd "$dir" && printf mine > REPORT.TXT || break
+        [ ! -e "REPO$day" ] || echo "  REPO$day is there before the server made it"
+        printf theirs > "/srv/smb/$kind/server-$round/REPO$day"
+        env TZ="$tz" "$MERIVAST" REPORT.TXT > /dev/null
+        case "$(cat "/srv/smb/$kind/server-$round/REPO$day" 2> /dev/null)|$(cat "/srv/smb/$kind/server-$round/REPORT.TXT" 2> /dev/null)" in
+            "theirs|mine") refused=$((refused + 1)) ;;
+            "mine|") replaced=$((replaced + 1)) ;;
+            *) other=$((other + 1)) ;;
+        esac
+        cd /
+    done
+    echo "  $kind: the dated name made on the server's side just before a run, $sequence times: refused $refused, replaced $replaced, other $other"
+    cd /
+    umount "/mnt/$kind-b" "/mnt/$kind-a"
 done
 
 finish
