@@ -6,12 +6,12 @@
 # the guest's loopback; CIFS with SMB 3.1.1 and SMB 1.0 (unix extensions)
 # from smbd on the loopback; 9p (passthrough and mapped-xattr) over host
 # directories. On each: a file and a directory renamed, a taken name, a
-# missing file, ten files and ten directories one after another, 50 racing
-# pairs of files and 20 of directories with content, each pair with one
-# winner; then the storage read after unmounting (a disk mounted again, the
-# server's own directory, or, for 9p, the host's directory, read by the
-# host from the listing left in /results). Beside it, what mv -n -T loses of
-# 50 racing pairs. Then two NFS mounts of one export with separate caches
+# missing file, files and directories one after another, racing pairs of
+# files and of directories with content, each pair with one winner (10, 50
+# and 20 in the full set, GUEST_ROUNDS=full); then the storage read after
+# unmounting (a disk mounted again, the server's own directory, or, for 9p,
+# the host's directory, read by the host from the listing left in
+# /results). Beside it, what mv -n -T loses of as many racing pairs. Then two NFS mounts of one export with separate caches
 # (nosharecache), one run through each: files and directories with content
 # tested, empty directories measured; and two SMB mounts (nosharesock),
 # measured.

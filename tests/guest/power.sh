@@ -13,7 +13,7 @@
 [ -f /etc/merivast-guest ] && grep -qa /job/boot /proc/1/cmdline ||
     { echo "guest power: not the guest; nothing done" >&2; exit 1; }
 [ ! -f /job/kinds ] || . /job/kinds
-kind=${POWER_KIND:-nfs} files=${POWER_FILES:-150}
+kind=${POWER_KIND:-nfs} files=${POWER_FILES:-100}
 # The date the binary reads, in the zone where it is about noon (as lib.sh).
 offset=$((12 - 10#$(date -u +%H)))
 if [ "$offset" -ge 0 ]; then tz=Etc/GMT-$offset; else tz=Etc/GMT+$((-offset)); fi

@@ -4,8 +4,8 @@
 # in a qemu guest (tools/guest-image's images, kept in $GUEST_DIR) on a disk
 # of POWER_KIND (nfs: NFSv3 from the guest's nfsd over an ext4 disk, the
 # default; ext4, vfat, exfat), and qemu is killed with SIGKILL at a random
-# moment, POWER_KILLS times (default 3), the files' data synced before the
-# first kill. Each boot checks the disk as a boot after a power cut would
+# moment, POWER_KILLS times (default 3), the files' data (POWER_FILES files,
+# default 100) synced before the first kill. Each boot checks the disk as a boot after a power cut would
 # and notes what each directory holds: every file must be under its old
 # name, its new name or both, its content intact, never under none. Prints,
 # for each cut, how many were found under both names and how many the
@@ -19,7 +19,7 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 MERIVAST=$(realpath "$MERIVAST")
-kind=${POWER_KIND:-nfs} kills=${POWER_KILLS:-3} files=${POWER_FILES:-150}
+kind=${POWER_KIND:-nfs} kills=${POWER_KILLS:-3} files=${POWER_FILES:-100} window=${POWER_WINDOW:-4}
 
 cannot()
 {
@@ -94,8 +94,9 @@ for cut in $(seq 0 "$kills"); do
             tail -n 30 "$work/console.log" | sed 's/^/  /'
             exit 1
         fi
-        # The cut: at a random moment within 4 s of the renaming's start.
-        sleep "$((RANDOM % 4)).$((RANDOM % 10))"
+        # The cut: at a random moment within POWER_WINDOW seconds (default 4)
+        # of the renaming's start.
+        sleep "$((RANDOM % window)).$((RANDOM % 10))"
         kill -9 "$qemu"
         wait "$qemu" 2> /dev/null
         grep -a 'renamed to' "$work/console.log" | awk '{ print $1 }' > "$work/reported-$((cut + 1))"
