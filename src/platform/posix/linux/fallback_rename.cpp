@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+// Renaming without the kernel's RENAME_NOREPLACE: FUSE file systems (exFAT,
+// NTFS-3G, fuse-zip, bindfs, sshfs, rclone, archivemount), NFS, 9p, shared
+// folders, and kernels before 3.15. The choice among the methods.
+#include "platform/posix/linux/fallback_rename.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/linux/directory_facts.h"
+#include "platform/posix/linux/kernel.h"
+#include "platform/posix/linux/methods.h"
+#include "platform/posix/linux/mount_table.h"
+
+namespace merivast::sys {
+namespace {
+
+using namespace fallback;
+
+// Whether a rename onto a reservation has been seen to replace it as a
+// local file system does: on a disk, where renameat2 itself is missing
+// (`rename_error` ENOSYS: a kernel before 3.15, a seccomp filter) or the
+// file system is FUSE served from that disk (fuseblk: exfat-fuse, ntfs-3g
+// on a device); and on fuse-zip and fusefat. fusefat's rename of a
+// directory to a missing name loses its content; onto the reservation it is
+// refused. Served file systems (rclone, archivemount, sshfs) replace a name
+// each their own way.
+bool reservation_safe(const Directory& parent, int rename_error)
+{
+    if (parent.on_device && rename_error == ENOSYS)
+        return true;
+    const ShortText type = mount_type(parent.device);
+    return (parent.on_device && same_text(type, "fuseblk")) || same_text(type, "fuse.fuse-zip") ||
+           same_text(type, "fuse.fusefat");
+}
+
+// The uid that stat shows for an owner the user namespace leaves unmapped,
+// and geteuid for a caller unmapped itself: the kernel's overflowuid, which
+// is 65534 unless an administrator changed /proc/sys/kernel/overflowuid. A
+// caller with that uid cannot tell its own files from those of the unmapped.
+constexpr uid_t overflow_uid = 65534;
+
+} // namespace
+
+// The link where it can be removed again: not for a directory, and in a
+// sticky directory only when the caller owns the file or the directory (a
+// capability need not cover owners a user namespace leaves unmapped, and
+// a caller with the overflow uid owns nothing it can tell).
+// Otherwise, and where no link can be made, the reservation where that is
+// safe, or else the look and the plain rename. Catchable signals wait from
+// the first name made to the end, when the file has one name again.
+bool rename_without_noreplace(int directory, const char* from, const char* to, int rename_error)
+{
+    struct stat file{};
+    Directory parent{};
+    if (fstatat(directory, from, &file, AT_SYMLINK_NOFOLLOW) != 0 || !examine(directory, &parent) || parent.locked)
+        return false;
+    const bool as_directory = S_ISDIR(file.st_mode);
+    const uid_t caller = geteuid();
+    const bool link_removable =
+        !parent.sticky || ((file.st_uid == caller || parent.owner == caller) && caller != overflow_uid);
+    KernelSignalSet all{};
+    std::fill_n(all.bits, sizeof all.bits, UCHAR_MAX);
+    KernelSignalSet saved{};
+    if (!set_signal_mask(all, &saved))
+        return false;
+    Outcome outcome = Outcome::next_method;
+    const bool link_tried = !as_directory && link_removable;
+    if (link_tried)
+        outcome = link_then_unlink(directory, from, to);
+    if (outcome == Outcome::next_method && reservation_safe(parent, rename_error))
+        outcome = rename_onto_reservation(directory, from, to, as_directory) ? Outcome::renamed : Outcome::refused;
+    if (outcome == Outcome::next_method)
+        outcome = look_then_rename(directory, from, to, file, link_tried);
+    static_cast<void>(set_signal_mask(saved, nullptr));
+    return outcome == Outcome::renamed;
+}
+
+} // namespace merivast::sys

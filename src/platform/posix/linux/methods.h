@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// The three ways to rename without replacing where RENAME_NOREPLACE is
+// missing: the link, the reservation, and the look with a plain rename.
+// Every call names its file inside the one directory handle.
+#ifndef MERIVAST_PLATFORM_POSIX_LINUX_METHODS_H
+#define MERIVAST_PLATFORM_POSIX_LINUX_METHODS_H
+
+#include <sys/stat.h>
+
+namespace merivast::sys::fallback {
+
+enum class Outcome { renamed, refused, next_method };
+
+inline bool same_file(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether `name` now holds `file`. A name that cannot be looked at does not.
+bool holds(int directory, const char* name, const struct stat& file);
+
+// A link never replaces an existing name either: the link, then the old
+// name's removal. The new name is never removed once it may hold the file;
+// where the old name cannot be removed, the file keeps both.
+Outcome link_then_unlink(int directory, const char* from, const char* to);
+
+// Reserves `to` (an empty file, or an empty directory `as_directory`) and
+// renames onto it. Whether the rename was done.
+bool rename_onto_reservation(int directory, const char* from, const char* to, bool as_directory);
+
+// The look at `to`, in the listing and then by name, and the plain rename,
+// as mv -n does. `link_tried` says whether a link was tried, whose answer
+// the listing must check.
+Outcome look_then_rename(int directory, const char* from, const char* to, const struct stat& file, bool link_tried);
+
+} // namespace merivast::sys::fallback
+
+#endif
