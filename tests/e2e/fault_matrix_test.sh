@@ -130,6 +130,12 @@ matrix=(
   "directory open|plain||O_PATH|EACCES ELOOP ENAMETOOLONG ENOENT ENOMEM ENOTDIR EMFILE ENFILE|"
   "probe|plain||\"NEW\", R_OK|EACCES EIO ELOOP ENAMETOOLONG ENOENT ENOMEM ENOTDIR ENOSYS|"
   "rename|plain||renameat2\(|$rename_errnos ENOSYS EOPNOTSUPP|"
+  # The directory's lock, opened for reading (where the caller may not read
+  # it, EACCES, the run goes on without it) and taken with LOCK_NB, tried
+  # again while another holds it (EAGAIN); let go by its close at the end.
+  "lock open|link||renameat2\( >> \"\\.\", O_RDONLY.*O_DIRECTORY|EACCES EMFILE ENFILE ENOMEM EIO EINTR|"
+  "lock|link||flock\(|EAGAIN ENOLCK EINTR EINVAL EBADF|"
+  "lock close|look||renameat\( >> close\(|EIO EINTR|"
   "file stat|link||renameat2\( >> \"OLD\", \{|$stat_errnos|"
   "directory statx|link||renameat2\( >> statx\(|EACCES EBADF ELOOP ENAMETOOLONG ENOENT ENOMEM ENOTDIR EINVAL ENOSYS|"
   # A kernel without statx (before 4.11): stat and FS_IOC_GETFLAGS instead.
@@ -157,7 +163,7 @@ matrix=(
   "dated-name look|look||renameat2\( >> \"NEW\", 0x|$stat_errnos|"
   # The directory's listing, read after the look: one that cannot be read
   # counts as naming the dated name.
-  "listing open|look||\"\\.\", O_RDONLY.*O_DIRECTORY|EACCES EMFILE ENFILE ENOMEM EINTR|"
+  "listing open|look||flock\( >> \"\\.\", O_RDONLY.*O_DIRECTORY|EACCES EMFILE ENFILE ENOMEM EINTR|"
   "listing read|look||getdents64\(|EIO ENOENT EINVAL ENOMEM EINTR|"
   "listing read end|look||getdents64\( >> getdents64\(|EIO ENOENT EINVAL ENOMEM EINTR|"
   "listing close|look||getdents64\( >> close\(|EIO EINTR|"

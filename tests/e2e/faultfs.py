@@ -3,7 +3,7 @@
 # A FUSE file system that passes through to a directory and misbehaves on
 # request, as served file systems do. Usage:
 #   faultfs.py BACKING MOUNTPOINT CONTROL LOG [use_ino] [subtype=NAME] [negative=SECONDS]
-# CONTROL is read at each link, unlink and rename; each of its lines switches a
+# CONTROL is read at each link, unlink, rename and listing; each of its lines switches a
 # fault on:
 #   unlink-eio              an unlink is carried out, then answered EIO
 #   unlink-refuse           every unlink is refused (EPERM)
@@ -14,6 +14,7 @@
 #   link-eio                a link is made, then answered EIO
 #   link-enoent             every link is answered ENOENT, as archivemount does
 #   rename-after ERRNO      a rename is carried out, then answered ERRNO (EIO, ENOMEM, ...)
+#   readdir-delay SECONDS   every listing is answered after that long, as a slow server's
 # LOG gets one line per link, unlink and rename: the call, its names and its answer.
 # With use_ino the backing file's inode number is shown; without it, the
 # kernel shows a number of each name's own (so two links of one file differ).
@@ -22,6 +23,7 @@
 import errno
 import os
 import sys
+import time
 
 import fusepy
 
@@ -67,6 +69,9 @@ class FaultFs(fusepy.Operations):
             raise fusepy.FuseOSError(errno.EACCES)
 
     def readdir(self, path, fh):
+        for fault in self.faults():
+            if fault[0] == 'readdir-delay' and len(fault) == 2:
+                time.sleep(float(fault[1]))
         return ['.', '..'] + os.listdir(self.path(path))
 
     def readlink(self, path):

@@ -324,4 +324,82 @@ one_file REPORT.TXT "REPO$day"
 end
 cd /
 
+# Runs of the tool on one machine take turns in the fallback: each holds
+# the directory's lock (flock) from before its first look to the end.
+mount_faultfs turns use_ino
+# two_runs: REPO1.TXT and REPO2.TXT, which share the dated name REPO0315.87,
+# each renamed by a run of its own, both started at once; the backing
+# directory then holds one renamed and the other under its own name.
+two_runs()
+{
+    local first status1 status2
+    make_files REPO1.TXT REPO2.TXT
+    faults link-refuse
+    pin 1987-03-15
+    "${pinned[@]}" "${runner[@]}" "$MERIVAST" REPO1.TXT > "$work/out1" &
+    first=$!
+    "${pinned[@]}" "${runner[@]}" "$MERIVAST" REPO2.TXT > "$work/out2"
+    status2=$?
+    wait "$first"
+    status1=$?
+    case "$status1$status2" in
+        01) in_backing REPO0315.87=REPO1.TXT REPO2.TXT=REPO2.TXT ;;
+        10) in_backing REPO0315.87=REPO2.TXT REPO1.TXT=REPO1.TXT ;;
+        *) fault "statuses $status1 and $status2"; in_backing REPO1.TXT=REPO1.TXT REPO2.TXT=REPO2.TXT ;;
+    esac
+}
+for round in $(seq 25); do
+    begin "without links, two runs at once share one dated name: one renamed, the other kept, round $round"
+    two_runs
+    end
+done
+
+# Eight runs at once in one directory, each on a name of its own, on a
+# mount that answers each listing after 0.5 s: each waits its turn, none
+# past the lock's wait.
+begin "eight runs at once on a slow mount, each on its own name: all renamed"
+names=(FIL1.TXT FIL2.TXT FIL3.TXT FIL4.TXT FIL5.TXT FIL6.TXT FIL7.TXT FIL8.TXT)
+make_files "${names[@]}"
+faults link-refuse "readdir-delay 0.5"
+pin 1987-03-15
+runs=()
+for name in "${names[@]}"; do
+    "${pinned[@]}" "${runner[@]}" "$MERIVAST" "$name" > "$work/out.$name" &
+    runs+=($!)
+done
+for i in "${!names[@]}"; do
+    wait "${runs[i]}" || fault "${names[i]}: status $?"
+    [ "$(cat "$work/out.${names[i]}")" = "$banner${names[i]} renamed to ${names[i]:0:4}$day" ] ||
+        fault "${names[i]}: $(cat "$work/out.${names[i]}")"
+done
+expected=()
+for name in "${names[@]}"; do expected+=("${name:0:4}0315.87=$name"); done
+in_backing "${expected[@]}"
+end
+
+# Another program holds the directory's lock (here a process of the test's
+# own, started in /) past the run's wait: the run changes nothing and
+# reports the file not found, after about the wait.
+begin "the directory's lock held by another program past the wait: nothing changed"
+make_files REPORT.TXT
+faults link-refuse
+(cd / && exec "$python" -c 'import fcntl, os, sys, time
+held = os.open(sys.argv[1], os.O_RDONLY | os.O_DIRECTORY)
+fcntl.flock(held, fcntl.LOCK_EX)
+print("held", flush=True)
+time.sleep(120)' "$place/d" > "$work/holder.out") &
+holder=$!
+for _ in $(seq 100); do [ -s "$work/holder.out" ] && break; sleep 0.05; done
+[ -s "$work/holder.out" ] || fault "the lock was not taken"
+started=$SECONDS
+run_tool 1987-03-15 REPORT.TXT
+waited=$((SECONDS - started))
+kill "$holder"; wait "$holder" 2> /dev/null
+expect_result "REPORT.TXT not found" 1
+in_backing REPORT.TXT=REPORT.TXT
+[ "$waited" -ge 29 ] && [ "$waited" -le 40 ] || fault "the run waited $waited s, not about 30"
+[ ! -s "$log" ] || fault "calls made: $(tr '\n' '|' < "$log")"
+end
+cd /
+
 finish

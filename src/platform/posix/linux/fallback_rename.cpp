@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/posix/linux/directory_facts.h"
+#include "platform/posix/linux/directory_lock.h"
 #include "platform/posix/linux/kernel.h"
 #include "platform/posix/linux/methods.h"
 #include "platform/posix/linux/mount_table.h"
@@ -44,8 +45,6 @@ bool reservation_safe(const Directory& parent, int rename_error)
 // caller with that uid cannot tell its own files from those of the unmapped.
 constexpr uid_t overflow_uid = 65534;
 
-} // namespace
-
 // The link where it can be removed again: not for a directory, and in a
 // sticky directory only when the caller owns the file or the directory (a
 // capability need not cover owners a user namespace leaves unmapped, and
@@ -53,7 +52,7 @@ constexpr uid_t overflow_uid = 65534;
 // Otherwise, and where no link can be made, the reservation where that is
 // safe, or else the look and the plain rename. Catchable signals wait from
 // the first name made to the end, when the file has one name again.
-bool rename_without_noreplace(int directory, const char* from, const char* to, int rename_error)
+bool rename_in_turn(int directory, const char* from, const char* to, int rename_error)
 {
     struct stat file{};
     Directory parent{};
@@ -78,6 +77,23 @@ bool rename_without_noreplace(int directory, const char* from, const char* to, i
         outcome = look_then_rename(directory, from, to, file, link_tried);
     static_cast<void>(set_signal_mask(saved, nullptr));
     return outcome == Outcome::renamed;
+}
+
+} // namespace
+
+// Two runs of this tool on one machine take turns: each holds the
+// directory's lock from before its first look to the end, so that neither
+// looks while the other's rename is on its way. Without the lock (a
+// directory the caller may search but not read) the run goes on as mv -n
+// would; a lock that cannot be had in time refuses, changing nothing.
+bool rename_without_noreplace(int directory, const char* from, const char* to, int rename_error)
+{
+    const DirectoryLock lock = lock_directory(directory);
+    if (!lock.taken)
+        return false;
+    const bool renamed = rename_in_turn(directory, from, to, rename_error);
+    unlock_directory(lock);
+    return renamed;
 }
 
 } // namespace merivast::sys
