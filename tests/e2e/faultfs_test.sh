@@ -264,7 +264,9 @@ done
 # The reservation is taken on fuse-zip, told by its type in the mount
 # table: here the test's file system under that type. Where the table
 # shows nothing (/dev/null bound over the run's own mountinfo, in a mount
-# namespace of its own), the look and plain rename do the job.
+# namespace of its own), the look and plain rename do the job for a file;
+# a directory on a FUSE daemon of no known type is refused (fusefat's plain
+# rename would lose its content).
 mount_faultfs typed use_ino subtype=fuse-zip
 hide_table=(unshare --mount sh -c 'mount --bind /dev/null "/proc/$$/mountinfo" && exec "$@"' sh)
 for table in readable empty; do
@@ -282,6 +284,24 @@ for table in readable empty; do
         reserved || fault "no reservation"
     else
         reserved && fault "a reservation was made"
+    fi
+    end
+
+    begin "a FUSE mount of type fuse.fuse-zip, a directory, the mount table $table"
+    make_files photos/A.JPG
+    wrapper=("${traced[@]}")
+    [ "$table" = empty ] && wrapper+=("${hide_table[@]}")
+    run_tool 1987-03-15 photos
+    wrapper=()
+    if [ "$table" = readable ]; then
+        expect_result "photos renamed to phot0315.87" 0
+        in_backing phot0315.87/A.JPG=photos/A.JPG
+        reserved || fault "no reservation"
+    else
+        expect_result "photos not found" 1
+        in_backing photos/A.JPG=photos/A.JPG
+        made=$(grep -E '^[0-9]* *(renameat|mkdirat)\(' "$calls")
+        [ -z "$made" ] || fault "a name was made or moved: $made"
     fi
     end
 done

@@ -502,6 +502,36 @@ for row in "${kinds[@]}"; do
     storage_matches
 done
 
+# fusefat lazily unmounted while it is the working directory: the mount
+# table then has no line for it, and a directory there, which fusefat's
+# plain rename would empty, is refused and kept whole in the image.
+lazy_fat()
+{
+    truncate -s 32M "$work/lazy.img" && mkfs.fat "$work/lazy.img" > /dev/null || return 1
+    mkdir "$work/lazy" && serve "$work/lazy" fusefat -f -o rw+ "$work/lazy.img" "$work/lazy"
+}
+if [ -z "${MERIVAST_FUSE_KINDS:-}" ] || [[ " $MERIVAST_FUSE_KINDS " == *" fat "* ]]; then
+    missing=
+    for c in mkfs.fat fusefat mcopy; do command -v "$c" > /dev/null || missing+=" $c"; done
+    if [ -n "$missing" ]; then cannot "fat, lazily unmounted: missing$missing (Debian packages dosfstools fusefat mtools)"
+    elif [ "$(id -u)" -ne 0 ] || [ ! -c /dev/fuse ]; then cannot "fat, lazily unmounted: needs root and /dev/fuse"
+    elif ! lazy_fat; then cannot "fat, lazily unmounted: the mount failed"
+    else
+        begin "fat, lazily unmounted while it is the working directory: a directory refused, kept whole"
+        mkdir "$work/lazy/photos" && printf photos/A.JPG > "$work/lazy/photos/A.JPG" &&
+            cd "$work/lazy" && umount -l "$work/lazy" || fault "the mount could not be left lazily"
+        ! grep -q " $work/lazy " /proc/self/mountinfo || fault "the mount table still shows it"
+        lib_run_tool 1987-03-15 photos
+        expect_result "photos not found" 1
+        cd / && unmount "$work/lazy"
+        mkdir "$work/lazy.storage" && MTOOLS_SKIP_CHECK=1 mcopy -s -n -i "$work/lazy.img" '::*' "$work/lazy.storage/" ||
+            fault "the image could not be read"
+        cd "$work/lazy.storage" && expect_files photos/A.JPG=photos/A.JPG
+        cd /
+        lib_end
+    fi
+fi
+
 if [ ${#skipped[@]} -gt 0 ] && [ "$passed" -eq 0 ] && [ "$failed" -eq 0 ]; then
     echo "no file system could be mounted; set MERIVAST_REQUIRE_MOUNTS to make that a failure"
     exit 77

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -14,25 +15,38 @@
 namespace merivast::sys::fallback {
 namespace {
 
-// The flags of FS_IOC_GETFLAGS, which needs a descriptor opened for reading.
-// False where they cannot be read.
-bool flags_lock(int directory)
+// Whether an error says that the flags cannot be told at all: a directory
+// the caller may not read, a file system that keeps none.
+bool flags_untold(int error)
 {
+    return error == EACCES || error == ENOTTY || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// Reads the flags of FS_IOC_GETFLAGS into `locked`, which needs a
+// descriptor opened for reading. Where they cannot be told, not set; false
+// where the reading failed otherwise (EMFILE, ENOMEM, EIO).
+bool flags_lock(int directory, bool* locked)
+{
+    *locked = false;
     int readable = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (readable < 0)
-        return false;
+        return flags_untold(errno);
     // By the system call itself: the C libraries declare the request's type
     // differently. The kernel writes an int, whatever the request's size says.
     int flags = 0;
-    bool locked = syscall(SYS_ioctl, readable, get_flags, &flags) == 0 &&
-                  (static_cast<unsigned long>(flags) & no_removals) != 0;
+    bool read = syscall(SYS_ioctl, readable, get_flags, &flags) == 0;
+    if (read)
+        *locked = (static_cast<unsigned long>(flags) & no_removals) != 0;
+    else
+        read = flags_untold(errno);
     static_cast<void>(close(readable));
-    return locked;
+    return read;
 }
 
-} // namespace
+constexpr unsigned long fuse_magic = 0x65735546; // FUSE_SUPER_MAGIC, fuse and fuseblk alike
 
-bool examine(int directory, Directory* facts)
+// Reads the mode, owner and attributes; the type is left to the caller.
+bool examine_status(int directory, Directory* facts)
 {
     KernelStatx status{};
     if (kernel_statx(directory, ".", 0, statx_mode_and_uid, &status) == 0) {
@@ -40,7 +54,7 @@ bool examine(int directory, Directory* facts)
             return false;
         *facts = {(status.mode & S_ISVTX) != 0, status.uid,
                   (status.attributes & status.attributes_mask & no_removals) != 0, status.dev_major != 0,
-                  makedev(status.dev_major, status.dev_minor)};
+                  makedev(status.dev_major, status.dev_minor), false};
         return true;
     }
     if (errno != ENOSYS)
@@ -48,8 +62,26 @@ bool examine(int directory, Directory* facts)
     struct stat parent{};
     if (fstatat(directory, ".", &parent, 0) != 0)
         return false;
-    *facts = {(parent.st_mode & S_ISVTX) != 0, parent.st_uid, flags_lock(directory), major(parent.st_dev) != 0,
-              parent.st_dev};
+    bool locked = false;
+    if (!flags_lock(directory, &locked))
+        return false;
+    *facts = {(parent.st_mode & S_ISVTX) != 0, parent.st_uid, locked, major(parent.st_dev) != 0, parent.st_dev, false};
+    return true;
+}
+
+} // namespace
+
+bool examine(int directory, bool renaming_directory, Directory* facts)
+{
+    if (!examine_status(directory, facts))
+        return false;
+    if (!renaming_directory)
+        return true;
+    // The working directory is no descriptor of its own: asked by its name.
+    struct statfs type{};
+    if ((directory == AT_FDCWD ? statfs(".", &type) : fstatfs(directory, &type)) != 0)
+        return false;
+    facts->fuse = static_cast<unsigned long>(type.f_type) == fuse_magic && !facts->on_device;
     return true;
 }
 

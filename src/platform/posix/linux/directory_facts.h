@@ -13,12 +13,17 @@ struct Directory {
     bool locked;    // immutable or append-only: no name in it can be removed
     bool on_device; // its device number has a major: a disk, not a server or a daemon
     dev_t device;
+    bool fuse;      // FUSE off a device (a daemon's), as fstatfs says; asked only for a directory
 };
 
 // Reads the directory's mode, owner and attributes: with statx (Linux 4.11
 // on), or else with stat and FS_IOC_GETFLAGS. An attribute that neither can
-// tell counts as not set; a directory that cannot be examined, as a refusal.
-bool examine(int directory, Directory* facts);
+// tell (a file system that keeps none, a directory the caller may not read)
+// counts as not set; a directory that cannot be examined, or whose flags'
+// reading failed otherwise, as a refusal.
+// Where `renaming_directory`, also its file system's type (fstatfs), which
+// must be known.
+bool examine(int directory, bool renaming_directory, Directory* facts);
 
 } // namespace merivast::sys::fallback
 

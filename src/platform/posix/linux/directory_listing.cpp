@@ -2,6 +2,7 @@
 // A reader of directory listings, by getdents64.
 #include "platform/posix/linux/directory_listing.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <fcntl.h>
@@ -52,7 +53,7 @@ Listing listing_of(int directory, const char* name)
 {
     const int held = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (held < 0)
-        return Listing::unreadable;
+        return errno == EACCES ? Listing::unreadable : Listing::failed;
     // Compared a byte at a time: a call to memcmp would be one more symbol
     // for the loader to resolve in every run.
     bool found = false;
@@ -66,7 +67,7 @@ Listing listing_of(int directory, const char* name)
     static_cast<void>(close(held));
     if (found)
         return Listing::present;
-    return stopped ? Listing::unreadable : Listing::absent;
+    return stopped ? Listing::failed : Listing::absent;
 }
 
 } // namespace merivast::sys::fallback

@@ -10,7 +10,9 @@ namespace merivast::sys::fallback {
 // looked at rather than left to ENOTEMPTY.
 bool empty_directory(int held);
 
-enum class Listing { absent, present, unreadable };
+// unreadable: the caller may not read the directory (EACCES); failed: its
+// open or a read failed otherwise, or it read malformed.
+enum class Listing { absent, present, unreadable, failed };
 
 // Whether the directory lists `name`, as the file system itself answers: a
 // FUSE mount may keep a name's absence in the kernel's cache for a while

@@ -22,21 +22,30 @@ namespace {
 
 using namespace fallback;
 
-// Whether a rename onto a reservation has been seen to replace it as a
-// local file system does: on a disk, where renameat2 itself is missing
-// (`rename_error` ENOSYS: a kernel before 3.15, a seccomp filter) or the
-// file system is FUSE served from that disk (fuseblk: exfat-fuse, ntfs-3g
-// on a device); and on fuse-zip and fusefat. fusefat's rename of a
-// directory to a missing name loses its content; onto the reservation it is
-// refused. Served file systems (rclone, archivemount, sshfs) replace a name
-// each their own way.
-bool reservation_safe(const Directory& parent, int rename_error)
+enum class Method { reservation, look, none };
+
+// After the link, where it cannot be taken: the reservation where a rename
+// onto it has been seen to replace it as a local file system does: on a
+// disk, where renameat2 itself is missing (`rename_error` ENOSYS: a kernel
+// before 3.15, a seccomp filter) or the file system is FUSE served from
+// that disk (fuseblk: exfat-fuse, ntfs-3g on a device); and on fuse-zip and
+// fusefat. fusefat's rename of a directory to a missing name loses its
+// content; onto the reservation it is refused. Served file systems (rclone,
+// archivemount, sshfs) replace a name each their own way. Otherwise the
+// look, except for a directory on a FUSE daemon whose type the mount table
+// does not show (a mount lazily unmounted, a table that cannot be read): it
+// may be fusefat.
+Method next_method(const Directory& parent, int rename_error, bool as_directory)
 {
     if (parent.on_device && rename_error == ENOSYS)
-        return true;
+        return Method::reservation;
     const ShortText type = mount_type(parent.device);
-    return (parent.on_device && same_text(type, "fuseblk")) || same_text(type, "fuse.fuse-zip") ||
-           same_text(type, "fuse.fusefat");
+    if ((parent.on_device && same_text(type, "fuseblk")) || same_text(type, "fuse.fuse-zip") ||
+        same_text(type, "fuse.fusefat"))
+        return Method::reservation;
+    if (type.size == 0 && as_directory && parent.fuse)
+        return Method::none;
+    return Method::look;
 }
 
 // The uid that stat shows for an owner the user namespace leaves unmapped,
@@ -56,9 +65,11 @@ bool rename_in_turn(int directory, const char* from, const char* to, int rename_
 {
     struct stat file{};
     Directory parent{};
-    if (fstatat(directory, from, &file, AT_SYMLINK_NOFOLLOW) != 0 || !examine(directory, &parent) || parent.locked)
+    if (fstatat(directory, from, &file, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     const bool as_directory = S_ISDIR(file.st_mode);
+    if (!examine(directory, as_directory, &parent) || parent.locked)
+        return false;
     const uid_t caller = geteuid();
     const bool link_removable =
         !parent.sticky || ((file.st_uid == caller || parent.owner == caller) && caller != overflow_uid);
@@ -71,9 +82,10 @@ bool rename_in_turn(int directory, const char* from, const char* to, int rename_
     const bool link_tried = !as_directory && link_removable;
     if (link_tried)
         outcome = link_then_unlink(directory, from, to);
-    if (outcome == Outcome::next_method && reservation_safe(parent, rename_error))
+    const Method next = outcome == Outcome::next_method ? next_method(parent, rename_error, as_directory) : Method::none;
+    if (next == Method::reservation)
         outcome = rename_onto_reservation(directory, from, to, as_directory) ? Outcome::renamed : Outcome::refused;
-    if (outcome == Outcome::next_method)
+    else if (next == Method::look)
         outcome = look_then_rename(directory, from, to, file, link_tried);
     static_cast<void>(set_signal_mask(saved, nullptr));
     return outcome == Outcome::renamed;

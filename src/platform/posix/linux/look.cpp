@@ -14,14 +14,14 @@ namespace merivast::sys::fallback {
 // dangling symlink, or a file the caller cannot read, is an entry too, and
 // any other answer refuses), then the plain rename, as mv -n does. A
 // listing the caller may not read refuses only after a link was tried,
-// whose answer it must check. A name made by another program between the
+// whose answer it must check; one that failed otherwise always refuses. A name made by another program between the
 // look and the rename is replaced. The rename between two links of one file
 // does nothing and answers 0, so the old name must be gone, or hold another
 // file, after it.
 Outcome look_then_rename(int directory, const char* from, const char* to, const struct stat& file, bool link_tried)
 {
     const Listing listing = listing_of(directory, to);
-    if (listing == Listing::present || (listing == Listing::unreadable && link_tried))
+    if (listing == Listing::present || listing == Listing::failed || (listing == Listing::unreadable && link_tried))
         return Outcome::refused;
     struct stat taken{};
     if (fstatat(directory, to, &taken, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
