@@ -15,6 +15,7 @@
 #   link-enoent             every link is answered ENOENT, as archivemount does
 #   rename-after ERRNO      a rename is carried out, then answered ERRNO (EIO, ENOMEM, ...)
 #   readdir-delay SECONDS   every listing is answered after that long, as a slow server's
+#   readdir-endless         every read of a listing gives more entries, without end
 # LOG gets one line per link, unlink and rename: the call, its names and its answer.
 # With use_ino the backing file's inode number is shown; without it, the
 # kernel shows a number of each name's own (so two links of one file differ).
@@ -69,10 +70,22 @@ class FaultFs(fusepy.Operations):
             raise fusepy.FuseOSError(errno.EACCES)
 
     def readdir(self, path, fh):
-        for fault in self.faults():
+        faults = self.faults()
+        for fault in faults:
             if fault[0] == 'readdir-delay' and len(fault) == 2:
                 time.sleep(float(fault[1]))
+        if ['readdir-endless'] in faults:
+            return self.endless()
         return ['.', '..'] + os.listdir(self.path(path))
+
+    @staticmethod
+    def endless():
+        # Each entry with an offset of its own: every read gets a bufferful,
+        # and the next read starts the listing again.
+        number = 0
+        while True:
+            number += 1
+            yield 'entry%d' % number, None, number
 
     def readlink(self, path):
         return os.readlink(self.path(path))

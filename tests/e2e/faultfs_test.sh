@@ -397,20 +397,78 @@ for name in "${names[@]}"; do expected+=("${name:0:4}0315.87=$name"); done
 in_backing "${expected[@]}"
 end
 
-# Another program holds the directory's lock (here a process of the test's
-# own, started in /) past the run's wait: the run changes nothing and
-# reports the file not found, after about the wait.
-begin "the directory's lock held by another program past the wait: nothing changed"
-make_files REPORT.TXT
-faults link-refuse
-(cd / && exec "$python" -c 'import fcntl, os, sys, time
+# hold_lock: another program (a process of the test's own, started in /)
+# takes the directory's lock and keeps it, as $holder, until killed.
+hold_lock()
+{
+    : > "$work/holder.out"
+    (cd / && exec "$python" -c 'import fcntl, os, sys, time
 held = os.open(sys.argv[1], os.O_RDONLY | os.O_DIRECTORY)
 fcntl.flock(held, fcntl.LOCK_EX)
 print("held", flush=True)
 time.sleep(120)' "$place/d" > "$work/holder.out") &
-holder=$!
-for _ in $(seq 100); do [ -s "$work/holder.out" ] && break; sleep 0.05; done
-[ -s "$work/holder.out" ] || fault "the lock was not taken"
+    holder=$!
+    for _ in $(seq 100); do [ -s "$work/holder.out" ] && break; sleep 0.05; done
+    [ -s "$work/holder.out" ] || fault "the lock was not taken"
+}
+# in_background: the tool on REPORT.TXT, as $pid; until_log LINE waits (up
+# to 10 s) for the file system's log to show that call.
+in_background()
+{
+    pin 1987-03-15
+    "${pinned[@]}" "${runner[@]}" "$MERIVAST" REPORT.TXT > "$out" &
+    pid=$!
+}
+until_log() { for _ in $(seq 200); do grep -q "$1" "$log" && return 0; sleep 0.05; done; fault "no '$1' in the log"; }
+# ends_by_sigterm: sends SIGTERM to $pid, which must end by it within 3 s.
+ends_by_sigterm()
+{
+    local waited
+    kill -TERM "$pid"
+    for waited in $(seq 30); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2> /dev/null; then
+        fault "the run went on after SIGTERM"
+        kill -KILL "$pid"
+    fi
+    wait "$pid"
+    status=$?
+    expect_output "$banner"
+    expect_status 143
+}
+
+# Signals act while the run waits for the lock, and during the looks after
+# a refused link: a listing that a daemon never finishes (each read gives
+# more entries) does not keep a SIGTERM from ending the run, which has
+# changed nothing. (A single call that a daemon never answers cannot be
+# ended by any signal, SIGKILL included: the kernel waits for its answer.)
+begin "a SIGTERM while the run waits for the directory's lock: the run ends, nothing changed"
+make_files REPORT.TXT
+faults link-refuse
+hold_lock
+in_background
+sleep 1
+ends_by_sigterm
+kill "$holder"; wait "$holder" 2> /dev/null
+in_backing REPORT.TXT=REPORT.TXT
+end
+
+begin "a link refused, then a SIGTERM during a listing that does not end: the run ends, nothing changed"
+make_files REPORT.TXT
+faults link-refuse readdir-endless
+in_background
+until_log "^link /d/REPORT.TXT /d/REPO$day EPERM"
+sleep 0.5
+ends_by_sigterm
+in_backing REPORT.TXT=REPORT.TXT
+! grep -q "^rename" "$log" || fault "a rename was made: $(tr '\n' '|' < "$log")"
+end
+
+# Another program holds the directory's lock past the run's wait: the run
+# changes nothing and reports the file not found, after about the wait.
+begin "the directory's lock held by another program past the wait: nothing changed"
+make_files REPORT.TXT
+faults link-refuse
+hold_lock
 started=$SECONDS
 run_tool 1987-03-15 REPORT.TXT
 waited=$((SECONDS - started))

@@ -4,9 +4,7 @@
 // folders, and kernels before 3.15. The choice among the methods.
 #include "platform/posix/linux/fallback_rename.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,8 +57,8 @@ constexpr uid_t overflow_uid = 65534;
 // capability need not cover owners a user namespace leaves unmapped, and
 // a caller with the overflow uid owns nothing it can tell).
 // Otherwise, and where no link can be made, the reservation where that is
-// safe, or else the look and the plain rename. Catchable signals wait from
-// the first name made to the end, when the file has one name again.
+// safe, or else the look and the plain rename. Catchable signals act until
+// the first call that can make or move a name (SignalHold).
 bool rename_in_turn(int directory, const char* from, const char* to, int rename_error)
 {
     struct stat file{};
@@ -73,21 +71,18 @@ bool rename_in_turn(int directory, const char* from, const char* to, int rename_
     const uid_t caller = geteuid();
     const bool link_removable =
         !parent.sticky || ((file.st_uid == caller || parent.owner == caller) && caller != overflow_uid);
-    KernelSignalSet all{};
-    std::fill_n(all.bits, sizeof all.bits, UCHAR_MAX);
-    KernelSignalSet saved{};
-    if (!set_signal_mask(all, &saved))
-        return false;
+    SignalHold signals;
     Outcome outcome = Outcome::next_method;
     const bool link_tried = !as_directory && link_removable;
     if (link_tried)
-        outcome = link_then_unlink(directory, from, to);
+        outcome = link_then_unlink(directory, from, to, &signals);
     const Method next = outcome == Outcome::next_method ? next_method(parent, rename_error, as_directory) : Method::none;
     if (next == Method::reservation)
-        outcome = rename_onto_reservation(directory, from, to, as_directory) ? Outcome::renamed : Outcome::refused;
+        outcome = rename_onto_reservation(directory, from, to, as_directory, &signals) ? Outcome::renamed
+                                                                                       : Outcome::refused;
     else if (next == Method::look)
-        outcome = look_then_rename(directory, from, to, file, link_tried);
-    static_cast<void>(set_signal_mask(saved, nullptr));
+        outcome = look_then_rename(directory, from, to, file, link_tried, &signals);
+    signals.release();
     return outcome == Outcome::renamed;
 }
 

@@ -68,7 +68,22 @@ struct KernelSignalSet {
     unsigned char bits[_NSIG / 8];
 };
 
-bool set_signal_mask(const KernelSignalSet& mask, KernelSignalSet* saved);
+// Every catchable signal held (a SIGTERM, a Ctrl-C waits) from the first
+// call that can make or move a name to the end, when the file has one name
+// again; let act again where that call was refused before anything was
+// done. Until then, signals act: a daemon that never answers a look cannot
+// keep the run from ending.
+class SignalHold {
+public:
+    // Holds them; false where the mask cannot be set. Once held, true.
+    bool hold();
+    // Lets them act again, as before hold.
+    void release();
+
+private:
+    KernelSignalSet saved_{};
+    bool held_ = false;
+};
 
 } // namespace merivast::sys::fallback
 

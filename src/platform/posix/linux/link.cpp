@@ -61,13 +61,19 @@ bool holds(int directory, const char* name, const struct stat& file)
 // The old name is looked at just before the link and again after it, and
 // compared with itself: where every name shows its own inode number
 // (sshfs), the new name could never be shown to hold the file.
-Outcome link_then_unlink(int directory, const char* from, const char* to)
+// A link refused lets signals act again: after one refused before anything
+// was done (EPERM) the file has one name; after one that may have been made
+// (EIO), a signal during the next method's looks leaves both names at worst.
+Outcome link_then_unlink(int directory, const char* from, const char* to, SignalHold* signals)
 {
     struct stat file{};
-    if (fstatat(directory, from, &file, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(directory, from, &file, AT_SYMLINK_NOFOLLOW) != 0 || !signals->hold())
         return Outcome::refused;
-    if (linkat(directory, from, directory, to, 0) != 0)
-        return after_failed_link(directory, from, file, errno);
+    if (linkat(directory, from, directory, to, 0) != 0) {
+        const int error = errno;
+        signals->release();
+        return after_failed_link(directory, from, file, error);
+    }
     struct stat now{};
     if (fstatat(directory, from, &now, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? Outcome::renamed : Outcome::refused;

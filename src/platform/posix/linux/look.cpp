@@ -18,13 +18,14 @@ namespace merivast::sys::fallback {
 // look and the rename is replaced. The rename between two links of one file
 // does nothing and answers 0, so the old name must be gone, or hold another
 // file, after it.
-Outcome look_then_rename(int directory, const char* from, const char* to, const struct stat& file, bool link_tried)
+Outcome look_then_rename(int directory, const char* from, const char* to, const struct stat& file, bool link_tried,
+                         SignalHold* signals)
 {
     const Listing listing = listing_of(directory, to);
     if (listing == Listing::present || listing == Listing::failed || (listing == Listing::unreadable && link_tried))
         return Outcome::refused;
     struct stat taken{};
-    if (fstatat(directory, to, &taken, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+    if (fstatat(directory, to, &taken, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT || !signals->hold())
         return Outcome::refused;
     if (renameat(directory, from, directory, to) != 0)
         return Outcome::refused;

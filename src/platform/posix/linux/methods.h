@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/posix/linux/kernel.h"
+
 namespace merivast::sys::fallback {
 
 enum class Outcome { renamed, refused, next_method };
@@ -22,16 +24,21 @@ bool holds(int directory, const char* name, const struct stat& file);
 // A link never replaces an existing name either: the link, then the old
 // name's removal. The new name is never removed once it may hold the file;
 // where the old name cannot be removed, the file keeps both.
-Outcome link_then_unlink(int directory, const char* from, const char* to);
+// `signals` are held from the link on, and let act again after a failed
+// link.
+Outcome link_then_unlink(int directory, const char* from, const char* to, SignalHold* signals);
 
 // Reserves `to` (an empty file, or an empty directory `as_directory`) and
-// renames onto it. Whether the rename was done.
-bool rename_onto_reservation(int directory, const char* from, const char* to, bool as_directory);
+// renames onto it, `signals` held from the reservation's making on. Whether
+// the rename was done.
+bool rename_onto_reservation(int directory, const char* from, const char* to, bool as_directory,
+                             SignalHold* signals);
 
 // The look at `to`, in the listing and then by name, and the plain rename,
 // as mv -n does. `link_tried` says whether a link was tried, whose answer
-// the listing must check.
-Outcome look_then_rename(int directory, const char* from, const char* to, const struct stat& file, bool link_tried);
+// the listing must check. `signals` are held from the rename on.
+Outcome look_then_rename(int directory, const char* from, const char* to, const struct stat& file, bool link_tried,
+                         SignalHold* signals);
 
 } // namespace merivast::sys::fallback
 

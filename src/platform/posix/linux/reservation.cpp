@@ -115,9 +115,12 @@ bool reserve_directory(int directory, const char* name, Reservation* reservation
 // just before, or a directory reservation is no longer empty, or the rename
 // fails, the reservation goes again while it is still ours (rmdir removes
 // only an empty directory); what anyone else put there stays.
-bool rename_onto_reservation(int directory, const char* from, const char* to, bool as_directory)
+bool rename_onto_reservation(int directory, const char* from, const char* to, bool as_directory,
+                             SignalHold* signals)
 {
     Reservation reservation{-1, {}};
+    if (!signals->hold())
+        return false;
     if (!(as_directory ? reserve_directory(directory, to, &reservation) : reserve_file(directory, to, &reservation)))
         return false;
     bool renamed = false;
