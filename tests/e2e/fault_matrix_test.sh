@@ -185,10 +185,6 @@ matrix=(
   "removal check|reservation|renameat:error=EACCES|renameat\( >> statx\([0-9]+, \"NEW\"|$stat_errnos|reservation"
   "reservation unlink|reservation|renameat:error=EACCES|renameat\( >> unlinkat\(|$unlink_errnos|reservation"
   "hold close|reservation||renameat\( >> close\(|EIO EINTR|"
-  # A directory's file system type (fstatfs): where the mount table shows
-  # none, a directory on a FUSE daemon may be fusefat's; one that cannot be
-  # told refuses.
-  "directory fstatfs|directory||fstatfs\(|EIO ENOMEM EINTR ENOSYS EOVERFLOW|"
   "reserve directory|directory||mkdirat\(|$create_errnos EMLINK|"
   # A directory reservation that cannot be opened or looked at stays:
   # nothing tells it from another.

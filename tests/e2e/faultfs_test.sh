@@ -330,6 +330,30 @@ for answer in EIO ENOMEM EPERM; do
 done
 cd /
 
+# Where the mount table shows nothing, a directory on a local disk takes
+# the look, as fstatfs tells its file system; where fstatfs fails, that
+# cannot be told, and the directory is refused.
+for answer in "" EIO; do
+    begin "a directory on a local disk, renameat2 answering EINVAL, the mount table empty${answer:+, fstatfs failing with $answer}"
+    cd / && rm -rf "$work/local" && mkdir "$work/local" && cd "$work/local" || exit 1
+    make_files photos/A.JPG
+    wrapper=(strace -f -qq -o "$calls" -e trace=renameat2,renameat,fstatfs,statfs -e inject=renameat2:error=EINVAL)
+    [ -n "$answer" ] && wrapper+=(-e "inject=statfs:error=$answer")
+    wrapper+=("${hide_table[@]}")
+    run_tool 1987-03-15 photos
+    wrapper=()
+    if [ -z "$answer" ]; then
+        expect_result "photos renamed to phot0315.87" 0
+        expect_files phot0315.87/A.JPG=photos/A.JPG
+    else
+        expect_result "photos not found" 1
+        expect_files photos/A.JPG=photos/A.JPG
+    fi
+    grep -q '^[0-9]* *statfs("\.",' "$calls" || fault "no statfs: $(tr '\n' '|' < "$calls")"
+    end
+done
+cd /
+
 # Where the kernel keeps a missing name's absence (libfuse's
 # negative_timeout), a look at the dated name can miss a link that was made
 # and answered with an error: the directory's listing shows it.

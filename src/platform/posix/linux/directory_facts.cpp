@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -43,10 +42,9 @@ bool flags_lock(int directory, bool* locked)
     return read;
 }
 
-constexpr unsigned long fuse_magic = 0x65735546; // FUSE_SUPER_MAGIC, fuse and fuseblk alike
+} // namespace
 
-// Reads the mode, owner and attributes; the type is left to the caller.
-bool examine_status(int directory, Directory* facts)
+bool examine(int directory, Directory* facts)
 {
     KernelStatx status{};
     if (kernel_statx(directory, ".", 0, statx_mode_and_uid, &status) == 0) {
@@ -54,7 +52,7 @@ bool examine_status(int directory, Directory* facts)
             return false;
         *facts = {(status.mode & S_ISVTX) != 0, status.uid,
                   (status.attributes & status.attributes_mask & no_removals) != 0, status.dev_major != 0,
-                  makedev(status.dev_major, status.dev_minor), false};
+                  makedev(status.dev_major, status.dev_minor)};
         return true;
     }
     if (errno != ENOSYS)
@@ -65,23 +63,7 @@ bool examine_status(int directory, Directory* facts)
     bool locked = false;
     if (!flags_lock(directory, &locked))
         return false;
-    *facts = {(parent.st_mode & S_ISVTX) != 0, parent.st_uid, locked, major(parent.st_dev) != 0, parent.st_dev, false};
-    return true;
-}
-
-} // namespace
-
-bool examine(int directory, bool renaming_directory, Directory* facts)
-{
-    if (!examine_status(directory, facts))
-        return false;
-    if (!renaming_directory)
-        return true;
-    // The working directory is no descriptor of its own: asked by its name.
-    struct statfs type{};
-    if ((directory == AT_FDCWD ? statfs(".", &type) : fstatfs(directory, &type)) != 0)
-        return false;
-    facts->fuse = static_cast<unsigned long>(type.f_type) == fuse_magic && !facts->on_device;
+    *facts = {(parent.st_mode & S_ISVTX) != 0, parent.st_uid, locked, major(parent.st_dev) != 0, parent.st_dev};
     return true;
 }
 

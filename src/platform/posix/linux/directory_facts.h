@@ -13,7 +13,6 @@ struct Directory {
     bool locked;    // immutable or append-only: no name in it can be removed
     bool on_device; // its device number has a major: a disk, not a server or a daemon
     dev_t device;
-    bool fuse;      // FUSE off a device (a daemon's), as fstatfs says; asked only for a directory
 };
 
 // Reads the directory's mode, owner and attributes: with statx (Linux 4.11
@@ -21,9 +20,7 @@ struct Directory {
 // tell (a file system that keeps none, a directory the caller may not read)
 // counts as not set; a directory that cannot be examined, or whose flags'
 // reading failed otherwise, as a refusal.
-// Where `renaming_directory`, also its file system's type (fstatfs), which
-// must be known.
-bool examine(int directory, bool renaming_directory, Directory* facts);
+bool examine(int directory, Directory* facts);
 
 } // namespace merivast::sys::fallback
 

@@ -6,39 +6,32 @@
 #include "platform/posix/linux/directory_lock.h"
 
 #include <cerrno>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/posix/linux/kernel.h"
+
 namespace merivast::sys::fallback {
 namespace {
 
-constexpr long poll_nanoseconds = 10'000'000; // 10 ms between tries
-
-long monotonic_seconds()
-{
-    timespec now{};
-    static_cast<void>(clock_gettime(CLOCK_MONOTONIC, &now));
-    return static_cast<long>(now.tv_sec);
-}
+// Tries every 10 ms, counted rather than timed: no clock call is linked in.
+constexpr long poll_nanoseconds = 10'000'000;
+constexpr long polls = lock_wait_seconds * (1'000'000'000 / poll_nanoseconds);
 
 } // namespace
 
 DirectoryLock lock_directory(int directory)
 {
-    // One second more than the bound, since the clock counts whole seconds.
-    const long deadline = monotonic_seconds() + lock_wait_seconds + 1;
     const int held = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (held < 0)
         return {errno == EACCES, -1};
-    for (;;) {
-        if (flock(held, LOCK_EX | LOCK_NB) == 0)
+    for (long tried = 0;; ++tried) {
+        if (kernel_flock(held, LOCK_EX | LOCK_NB) == 0)
             return {true, held};
-        if (errno != EWOULDBLOCK || monotonic_seconds() >= deadline)
+        if (errno != EWOULDBLOCK || tried == polls)
             break;
-        const timespec pause{0, poll_nanoseconds};
-        static_cast<void>(nanosleep(&pause, nullptr));
+        kernel_sleep(poll_nanoseconds);
     }
     static_cast<void>(close(held));
     return {false, -1};

@@ -6,9 +6,9 @@
 
 namespace merivast::sys::fallback {
 
-// How long a run waits for the lock, counted from before the directory's
-// open: longer than the longest honest hold measured, times the eight runs
-// that may queue for it.
+// How long a run waits for the lock once the directory is open: longer
+// than the longest honest hold measured, times the eight runs that may
+// queue for it.
 constexpr long lock_wait_seconds = 30;
 
 // The lock on the directory: `held` is its descriptor (closing it lets the
@@ -20,7 +20,8 @@ struct DirectoryLock {
 };
 
 // Opens the directory for reading and waits for its lock, polling LOCK_NB,
-// for at most lock_wait_seconds. Signals act meanwhile.
+// for lock_wait_seconds at most (the sleeps between the tries). Signals act
+// meanwhile, also during the open, which a daemon can stall.
 DirectoryLock lock_directory(int directory);
 
 // Lets the lock go.

@@ -30,10 +30,11 @@ enum class Method { reservation, look, none };
 // fusefat. fusefat's rename of a directory to a missing name loses its
 // content; onto the reservation it is refused. Served file systems (rclone,
 // archivemount, sshfs) replace a name each their own way. Otherwise the
-// look, except for a directory on a FUSE daemon whose type the mount table
-// does not show (a mount lazily unmounted, a table that cannot be read): it
-// may be fusefat.
-Method next_method(const Directory& parent, int rename_error, bool as_directory)
+// look, except for a directory on a FUSE daemon (fstatfs; a device number
+// without a major) whose type the mount table does not show (a mount lazily
+// unmounted, a table that cannot be read): it may be fusefat. Where fstatfs
+// fails, that cannot be told either.
+Method next_method(int directory, const Directory& parent, int rename_error, bool as_directory)
 {
     if (parent.on_device && rename_error == ENOSYS)
         return Method::reservation;
@@ -41,7 +42,10 @@ Method next_method(const Directory& parent, int rename_error, bool as_directory)
     if ((parent.on_device && same_text(type, "fuseblk")) || same_text(type, "fuse.fuse-zip") ||
         same_text(type, "fuse.fusefat"))
         return Method::reservation;
-    if (type.size == 0 && as_directory && parent.fuse)
+    constexpr unsigned long fuse_magic = 0x65735546; // FUSE_SUPER_MAGIC
+    unsigned long file_system = 0;
+    if (type.size == 0 && as_directory &&
+        (!kernel_file_system_type(directory, &file_system) || (file_system == fuse_magic && !parent.on_device)))
         return Method::none;
     return Method::look;
 }
@@ -66,7 +70,7 @@ bool rename_in_turn(int directory, const char* from, const char* to, int rename_
     if (fstatat(directory, from, &file, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     const bool as_directory = S_ISDIR(file.st_mode);
-    if (!examine(directory, as_directory, &parent) || parent.locked)
+    if (!examine(directory, &parent) || parent.locked)
         return false;
     const uid_t caller = geteuid();
     const bool link_removable =
@@ -76,7 +80,7 @@ bool rename_in_turn(int directory, const char* from, const char* to, int rename_
     const bool link_tried = !as_directory && link_removable;
     if (link_tried)
         outcome = link_then_unlink(directory, from, to, &signals);
-    const Method next = outcome == Outcome::next_method ? next_method(parent, rename_error, as_directory) : Method::none;
+    const Method next = outcome == Outcome::next_method ? next_method(directory, parent, rename_error, as_directory) : Method::none;
     if (next == Method::reservation)
         outcome = rename_onto_reservation(directory, from, to, as_directory, &signals) ? Outcome::renamed
                                                                                        : Outcome::refused;

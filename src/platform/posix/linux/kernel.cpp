@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -12,6 +15,26 @@ namespace merivast::sys::fallback {
 long kernel_statx(int directory, const char* name, int flags, unsigned wanted, KernelStatx* status)
 {
     return syscall(SYS_statx, directory, name, flags, wanted, status);
+}
+
+long kernel_flock(int held, int operation) { return syscall(SYS_flock, held, operation); }
+
+void kernel_sleep(long nanoseconds)
+{
+    const long pause[2] = {0, nanoseconds};
+    static_cast<void>(syscall(SYS_clock_nanosleep, CLOCK_MONOTONIC, 0, pause, nullptr));
+}
+
+bool kernel_file_system_type(int directory, unsigned long* type)
+{
+    alignas(8) unsigned char status[256] = {}; // more than any struct statfs
+    const long answer = directory == AT_FDCWD ? syscall(SYS_statfs, ".", status) : syscall(SYS_fstatfs, directory, status);
+    if (answer != 0)
+        return false;
+    std::uint32_t first = 0;
+    std::memcpy(&first, status, sizeof first);
+    *type = first;
+    return true;
 }
 
 long kernel_getdents(int held, char* entries, std::size_t size)

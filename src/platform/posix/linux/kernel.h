@@ -68,6 +68,21 @@ struct KernelSignalSet {
     unsigned char bits[_NSIG / 8];
 };
 
+// flock by the system call: -1 with errno on failure.
+long kernel_flock(int held, int operation);
+
+// Sleeps `nanoseconds` (under a second) by clock_nanosleep on the monotonic
+// clock. The kernel takes two longs on every architecture this builds for
+// (32-bit ones: the old call, whose seconds are 32 bits).
+void kernel_sleep(long nanoseconds);
+
+// The file system type (f_type) of `directory`, or of the working directory
+// where it is AT_FDCWD, by fstatfs or statfs; false with errno on failure.
+// f_type comes first in the kernel's struct statfs, as a word of 32 bits
+// (s390x, 32-bit machines) or as a long read here by its low half (the
+// little-endian 64-bit ones).
+bool kernel_file_system_type(int directory, unsigned long* type);
+
 // Every catchable signal held (a SIGTERM, a Ctrl-C waits) from the first
 // call that can make or move a name to the end, when the file has one name
 // again; let act again where that call was refused before anything was
