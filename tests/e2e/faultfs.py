@@ -7,6 +7,7 @@
 # fault on:
 #   unlink-eio              an unlink is carried out, then answered EIO
 #   unlink-refuse           every unlink is refused (EPERM)
+#   unlink-enoent-undone    every unlink is answered ENOENT, and not carried out
 #   unlink-refuse-first     the first unlink is refused, the others are done
 #   swap-on-unlink N S D    an unlink of N first moves S onto D in the
 #                           backing directory, then is refused (EPERM)
@@ -14,6 +15,7 @@
 #   link-eio                a link is made, then answered EIO
 #   link-enoent             every link is answered ENOENT, as archivemount does
 #   rename-after ERRNO      a rename is carried out, then answered ERRNO (EIO, ENOMEM, ...)
+#   rename-undone           every rename is answered 0, and not carried out
 #   readdir-delay SECONDS   every listing is answered after that long, as a slow server's
 #   readdir-endless         every read of a listing gives more entries, without end
 # LOG gets one line per link, unlink and rename: the call, its names and its answer.
@@ -118,6 +120,8 @@ class FaultFs(fusepy.Operations):
         os.mknod(self.path(path), mode, dev)
 
     def rename(self, old, new):
+        if ['rename-undone'] in self.faults():
+            return self.answer('rename', old, new, 0)
         try:
             os.rename(self.path(old), self.path(new))
         except OSError as error:
@@ -145,6 +149,8 @@ class FaultFs(fusepy.Operations):
             if fault[0] == 'swap-on-unlink' and len(fault) == 4 and fault[1] == path.lstrip('/'):
                 os.rename(self.path(fault[2]), self.path(fault[3]))
                 return self.answer('unlink', path, errno.EPERM)
+        if ['unlink-enoent-undone'] in faults:
+            return self.answer('unlink', path, errno.ENOENT)
         if ['unlink-refuse'] in faults or (['unlink-refuse-first'] in faults and self.unlinks == 1):
             return self.answer('unlink', path, errno.EPERM)
         try:

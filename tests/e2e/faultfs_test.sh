@@ -151,6 +151,17 @@ for numbers in use_ino per_name; do
     no_removal_of REPO0315.87
     end
 
+    # Answered as if done (ENOENT: already gone), yet not done: the old name
+    # still shows the file, past the kernel's cache.
+    begin "$numbers: the old name's removal answered ENOENT and not done: both names kept"
+    make_files REPORT.TXT
+    faults unlink-enoent-undone
+    run_tool 1987-03-15 REPORT.TXT
+    expect_result "REPORT.TXT not found" 1
+    in_backing REPORT.TXT=REPORT.TXT REPO0315.87=REPORT.TXT
+    one_file REPORT.TXT "REPO$day"
+    end
+
     begin "$numbers: every removal refused: the file keeps both names"
     make_files REPORT.TXT
     faults unlink-refuse
@@ -305,6 +316,24 @@ for table in readable empty; do
     fi
     end
 done
+
+# The rename onto the reservation answered 0 but not carried out: the old
+# name, asked past the cache, still holds the file, so the run reports it
+# not found, and the reservation, still ours, goes.
+for thing in file directory; do
+    begin "a FUSE mount of type fuse.fuse-zip: the rename of a $thing onto the reservation answered 0, not done"
+    if [ "$thing" = file ]; then old=REPORT.TXT; make_files REPORT.TXT; else old=photos; make_files photos/A.JPG; fi
+    faults link-refuse rename-undone
+    wrapper=("${traced[@]}")
+    run_tool 1987-03-15 "$old"
+    wrapper=()
+    expect_result "$old not found" 1
+    reserved || fault "no reservation"
+    if [ "$thing" = file ]; then in_backing REPORT.TXT=REPORT.TXT; else in_backing photos/A.JPG=photos/A.JPG; fi
+    [ -z "$(find "$backing/d" -mindepth 1 -maxdepth 1 -name "????$day")" ] || fault "the reservation is left"
+    end
+done
+cd /
 
 # The rename onto the reservation carried out and answered with an error:
 # FUSE keeps the attributes it had cached of the reservation, and the name

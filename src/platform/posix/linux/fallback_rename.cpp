@@ -82,7 +82,7 @@ bool rename_in_turn(int directory, const char* from, const char* to, int rename_
         outcome = link_then_unlink(directory, from, to, &signals);
     const Method next = outcome == Outcome::next_method ? next_method(directory, parent, rename_error, as_directory) : Method::none;
     if (next == Method::reservation)
-        outcome = rename_onto_reservation(directory, from, to, as_directory, &signals) ? Outcome::renamed
+        outcome = rename_onto_reservation(directory, from, to, file, &signals) ? Outcome::renamed
                                                                                        : Outcome::refused;
     else if (next == Method::look)
         outcome = look_then_rename(directory, from, to, file, link_tried, &signals);

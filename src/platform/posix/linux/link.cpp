@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/posix/linux/methods.h"
+#include "platform/posix/linux/past_cache.h"
 
 namespace merivast::sys::fallback {
 namespace {
@@ -23,12 +24,17 @@ Outcome after_failed_link(int directory, const char* from, const struct stat& fi
     return Outcome::next_method;
 }
 
-// Removes the old name, which the look just before showed to hold the
-// file. An error may come after the removal was done (a soft NFS mount, a
-// server that times out), so nothing else is removed: both names stay.
-Outcome remove_old_name(int directory, const char* from)
+// Removes the old name, which the look just before showed to hold `held`.
+// An error may come after the removal was done (a soft NFS mount, a server
+// that times out), so nothing else is removed: both names stay. A removal
+// answered 0 or ENOENT may not have been done: the old name must be gone as
+// the file system itself answers; any entry there, which on a file system
+// that numbers files by lookup cannot be told from the file, keeps both.
+Outcome remove_old_name(int directory, const char* from, const struct stat& held)
 {
-    return unlinkat(directory, from, 0) == 0 || errno == ENOENT ? Outcome::renamed : Outcome::refused;
+    if (unlinkat(directory, from, 0) != 0 && errno != ENOENT)
+        return Outcome::refused;
+    return name_now(directory, from, held) == NameNow::gone ? Outcome::renamed : Outcome::refused;
 }
 
 // The old name holds `now`, not the file linked: another file was put
@@ -47,7 +53,7 @@ Outcome after_old_name_changed(int directory, const char* from, const char* to, 
         return Outcome::renamed;
     if (!same_file(linked, now) || !holds(directory, from, now))
         return Outcome::refused;
-    return remove_old_name(directory, from);
+    return remove_old_name(directory, from, now);
 }
 
 } // namespace
@@ -78,7 +84,7 @@ Outcome link_then_unlink(int directory, const char* from, const char* to, Signal
     if (fstatat(directory, from, &now, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? Outcome::renamed : Outcome::refused;
     if (same_file(now, file))
-        return remove_old_name(directory, from);
+        return remove_old_name(directory, from, now);
     return after_old_name_changed(directory, from, to, file, now);
 }
 

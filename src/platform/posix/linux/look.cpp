@@ -6,8 +6,15 @@
 
 #include "platform/posix/linux/directory_listing.h"
 #include "platform/posix/linux/methods.h"
+#include "platform/posix/linux/past_cache.h"
 
 namespace merivast::sys::fallback {
+
+bool renamed_away(int directory, const char* from, const struct stat& file)
+{
+    const NameNow old_name = name_now(directory, from, file);
+    return old_name == NameNow::gone || old_name == NameNow::other;
+}
 
 // Where nothing else keeps an existing name: the new name must be missing,
 // in the directory's listing and then to a look just before the rename (a
@@ -16,8 +23,8 @@ namespace merivast::sys::fallback {
 // listing the caller may not read refuses only after a link was tried,
 // whose answer it must check; one that failed otherwise always refuses. A name made by another program between the
 // look and the rename is replaced. The rename between two links of one file
-// does nothing and answers 0, so the old name must be gone, or hold another
-// file, after it.
+// does nothing and answers 0, and a daemon may answer 0 without doing it,
+// so the old name must be gone, or hold another file, after it.
 Outcome look_then_rename(int directory, const char* from, const char* to, const struct stat& file, bool link_tried,
                          SignalHold* signals)
 {
@@ -29,10 +36,7 @@ Outcome look_then_rename(int directory, const char* from, const char* to, const 
         return Outcome::refused;
     if (renameat(directory, from, directory, to) != 0)
         return Outcome::refused;
-    struct stat now{};
-    if (fstatat(directory, from, &now, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? Outcome::renamed : Outcome::refused;
-    return same_file(now, file) ? Outcome::refused : Outcome::renamed;
+    return renamed_away(directory, from, file) ? Outcome::renamed : Outcome::refused;
 }
 
 } // namespace merivast::sys::fallback

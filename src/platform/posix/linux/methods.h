@@ -18,6 +18,10 @@ inline bool same_file(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Whether a rename answered 0 took the file from `from`: the old name gone,
+// or holding another file, past FUSE's cache.
+bool renamed_away(int directory, const char* from, const struct stat& file);
+
 // Whether `name` now holds `file`. A name that cannot be looked at does not.
 bool holds(int directory, const char* name, const struct stat& file);
 
@@ -31,7 +35,7 @@ Outcome link_then_unlink(int directory, const char* from, const char* to, Signal
 // Reserves `to` (an empty file, or an empty directory `as_directory`) and
 // renames onto it, `signals` held from the reservation's making on. Whether
 // the rename was done.
-bool rename_onto_reservation(int directory, const char* from, const char* to, bool as_directory,
+bool rename_onto_reservation(int directory, const char* from, const char* to, const struct stat& file,
                              SignalHold* signals);
 
 // The look at `to`, in the listing and then by name, and the plain rename,

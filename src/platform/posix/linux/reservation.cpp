@@ -9,6 +9,7 @@
 #include "platform/posix/linux/directory_listing.h"
 #include "platform/posix/linux/kernel.h"
 #include "platform/posix/linux/methods.h"
+#include "platform/posix/linux/past_cache.h"
 
 namespace merivast::sys::fallback {
 namespace {
@@ -111,13 +112,18 @@ bool reserve_directory(int directory, const char* name, Reservation* reservation
 
 } // namespace
 
-// The plain rename replaces the reservation. If the name no longer holds it
-// just before, or a directory reservation is no longer empty, or the rename
-// fails, the reservation goes again while it is still ours (rmdir removes
-// only an empty directory); what anyone else put there stays.
-bool rename_onto_reservation(int directory, const char* from, const char* to, bool as_directory,
+// The plain rename replaces the reservation. A rename answered 0 must have
+// taken the file from the old name, as on the look's way. If the name no
+// longer holds the reservation just before, or a directory reservation is
+// no longer empty, or the rename fails, the reservation goes again while it
+// is still ours (rmdir removes only an empty directory) and, after a rename
+// was tried, while the old name, asked past the cache, still holds the
+// file; what anyone else put there, and a reservation the file may have
+// replaced, stay.
+bool rename_onto_reservation(int directory, const char* from, const char* to, const struct stat& file,
                              SignalHold* signals)
 {
+    const bool as_directory = S_ISDIR(file.st_mode);
     Reservation reservation{-1, {}};
     if (!signals->hold())
         return false;
@@ -125,11 +131,16 @@ bool rename_onto_reservation(int directory, const char* from, const char* to, bo
         return false;
     bool renamed = false;
     bool untouched = true;
+    NameNow old_name = NameNow::holds_file; // no rename tried: the file has not moved
     if (still_reserved(directory, to, reservation.identity) && (!as_directory || empty_directory(reservation.held))) {
         renamed = renameat(directory, from, directory, to) == 0;
         untouched = renamed || refused_untouched(errno);
+        old_name = name_now(directory, from, file);
+        if (renamed)
+            renamed = old_name == NameNow::gone || old_name == NameNow::other;
     }
-    if (!renamed && untouched && still_reserved_now(directory, to, reservation.identity))
+    if (!renamed && untouched && old_name == NameNow::holds_file &&
+        still_reserved_now(directory, to, reservation.identity))
         static_cast<void>(unlinkat(directory, to, as_directory ? AT_REMOVEDIR : 0));
     static_cast<void>(close(reservation.held));
     return renamed;
