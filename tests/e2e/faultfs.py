@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # A FUSE file system that passes through to a directory and misbehaves on
 # request, as served file systems do. Usage:
-#   faultfs.py BACKING MOUNTPOINT CONTROL LOG [use_ino] [subtype=NAME] [negative=SECONDS]
+#   faultfs.py BACKING MOUNTPOINT CONTROL LOG [use_ino] [one_mode] [subtype=NAME] [negative=SECONDS]
 # CONTROL is read at each link, unlink, rename and listing; each of its lines switches a
 # fault on:
 #   unlink-eio              an unlink is carried out, then answered EIO
@@ -21,6 +21,7 @@
 # LOG gets one line per link, unlink and rename: the call, its names and its answer.
 # With use_ino the backing file's inode number is shown; without it, the
 # kernel shows a number of each name's own (so two links of one file differ).
+# With one_mode every entry shows mode 0777 and owner root, as exfat-fuse shows them.
 # With subtype=NAME the mount table gives its type as fuse.NAME. With
 # negative=SECONDS the kernel keeps a missing name's absence that long.
 import errno
@@ -34,7 +35,8 @@ import fusepy
 class FaultFs(fusepy.Operations):
     use_ns = True
 
-    def __init__(self, backing, control, log):
+    def __init__(self, backing, control, log, one_mode=False):
+        self.one_mode = one_mode
         self.backing = backing
         self.control = control
         self.log_path = log
@@ -65,6 +67,8 @@ class FaultFs(fusepy.Operations):
         attributes = {key: getattr(status, key) for key in keys}
         for key in ('st_atime', 'st_mtime', 'st_ctime'):
             attributes[key] = attributes.pop(key + '_ns')
+        if self.one_mode:
+            attributes.update(st_mode=(status.st_mode & ~0o7777) | 0o777, st_uid=0, st_gid=0)
         return attributes
 
     def access(self, path, mode):
@@ -199,7 +203,8 @@ def main():
             options['subtype'] = option.split('=', 1)[1]
         if option.startswith('negative='):
             options['negative_timeout'] = option.split('=', 1)[1]
-    fusepy.FUSE(FaultFs(os.path.realpath(backing), control, log), mountpoint, foreground=True,
+    fusepy.FUSE(FaultFs(os.path.realpath(backing), control, log, 'one_mode' in sys.argv[5:]), mountpoint,
+                foreground=True,
                 nothreads=True, allow_other=True, default_permissions=True, **options)
 
 

@@ -359,6 +359,37 @@ for answer in EIO ENOMEM EPERM; do
 done
 cd /
 
+# The same on file systems that number files by lookup (no use_ino: the
+# kernel keeps the reservation's number for the name the file now holds),
+# once showing every entry with one mode and owner (as exfat-fuse does) and
+# once with the reservation's own modes on an empty file (0600) and an empty
+# directory (0700): the renamed file then looks like the reservation, and
+# only the old name, asked past the cache, shows that it moved.
+mount_faultfs lookup_one one_mode subtype=fuse-zip
+mount_faultfs lookup subtype=fuse-zip
+for answer in EPERM ENOENT ENOSPC; do
+    for mount in lookup_one lookup; do
+        for thing in file directory; do
+            [ "$mount" = lookup_one ] && [ "$thing" = directory ] && continue
+            backing=$work/$mount.backing place=$work/$mount control=$work/$mount.control log=$work/$mount.log
+            begin "numbers by lookup ($mount): the rename of an empty $thing onto the reservation done and answered $answer"
+            if [ "$thing" = file ]; then old=EMPTY.TXT new=EMPT$day; : > EMPTY.TXT; chmod 600 EMPTY.TXT
+            else old=photos new=phot$day; mkdir -m 700 photos; fi
+            faults link-refuse "rename-after $answer"
+            wrapper=("${traced[@]}")
+            run_tool 1987-03-15 "$old"
+            wrapper=()
+            expect_result "$old not found" 1
+            reserved || fault "no reservation"
+            [ -e "$backing/d/$new" ] && [ ! -e "$backing/d/$old" ] || fault "the $thing is not at its new name"
+            [ "$thing" = directory ] || [ "$(stat -c %s:%a "$backing/d/$new" 2> /dev/null)" = 0:600 ] ||
+                fault "the file at the new name: $(stat -c %s:%a "$backing/d/$new" 2>&1)"
+            end
+        done
+    done
+done
+cd /
+
 # Where the mount table shows nothing, a directory on a local disk takes
 # the look, as fstatfs tells its file system; where fstatfs fails, that
 # cannot be told, and the directory is refused.
