@@ -130,6 +130,12 @@ matrix=(
   "directory open|plain||O_PATH|EACCES ELOOP ENAMETOOLONG ENOENT ENOMEM ENOTDIR EMFILE ENFILE|"
   "probe|plain||\"NEW\", R_OK|EACCES EIO ELOOP ENAMETOOLONG ENOENT ENOMEM ENOTDIR ENOSYS|"
   "rename|plain||renameat2\(|$rename_errnos ENOSYS EOPNOTSUPP|"
+  # The directory's lock, opened for reading (where the caller may not read
+  # it, EACCES, the run goes on without it) and taken with LOCK_NB, tried
+  # again while another holds it (EAGAIN); let go by its close at the end.
+  "lock open|link||renameat2\( >> \"\\.\", O_RDONLY.*O_DIRECTORY|EACCES EMFILE ENFILE ENOMEM EIO EINTR|"
+  "lock|link||flock\(|EAGAIN ENOLCK EINTR EINVAL EBADF|"
+  "lock close|look||renameat\( >> close\(|EIO EINTR|"
   "file stat|link||renameat2\( >> \"OLD\", \{|$stat_errnos|"
   "directory statx|link||renameat2\( >> statx\(|EACCES EBADF ELOOP ENAMETOOLONG ENOENT ENOMEM ENOTDIR EINVAL ENOSYS|"
   # A kernel without statx (before 4.11): stat and FS_IOC_GETFLAGS instead.
@@ -147,6 +153,11 @@ matrix=(
   # makes that happen. Where it cannot be told or removed, both names stay.
   "after-link stat|link||linkat\( >> \"OLD\", \{|${stat_errnos/ENOENT /}|both"
   "old name unlink|link||linkat\( >> unlinkat\(|$unlink_errnos|both"
+  # After the removal, the old name asked past the cache (statx with
+  # AT_STATX_FORCE_SYNC, then the file system's type, off FUSE no listing):
+  # one that cannot be shown gone leaves the file renamed, reported refused.
+  "removal look|link||unlinkat\( >> statx\([0-9]+, \"OLD\"|${stat_errnos/ENOENT /}|moved"
+  "removal fstatfs|link||unlinkat\( >> fstatfs\(|EIO ENOMEM EINTR ENOSYS|moved"
   # Where a link cannot be made: the file system's type, read from the mount
   # table (a table that cannot be read names none); off a disk's FUSE, the
   # look at the dated name (only ENOENT lets the rename go on), the plain
@@ -157,12 +168,13 @@ matrix=(
   "dated-name look|look||renameat2\( >> \"NEW\", 0x|$stat_errnos|"
   # The directory's listing, read after the look: one that cannot be read
   # counts as naming the dated name.
-  "listing open|look||\"\\.\", O_RDONLY.*O_DIRECTORY|EACCES EMFILE ENFILE ENOMEM EINTR|"
+  "listing open|look||flock\( >> \"\\.\", O_RDONLY.*O_DIRECTORY|EACCES EMFILE ENFILE ENOMEM EINTR|"
   "listing read|look||getdents64\(|EIO ENOENT EINVAL ENOMEM EINTR|"
   "listing read end|look||getdents64\( >> getdents64\(|EIO ENOENT EINVAL ENOMEM EINTR|"
   "listing close|look||getdents64\( >> close\(|EIO EINTR|"
   "look rename|look||renameat\(|$rename_errnos EISDIR ENOTEMPTY|"
-  "gone check|look||renameat\( >> \"OLD\", 0x|$stat_errnos|moved"
+  "gone check|look||renameat\( >> statx\([0-9]+, \"OLD\"|$stat_errnos|moved"
+  "gone fstatfs|look||renameat\( >> fstatfs\(|EIO ENOMEM EINTR ENOSYS|moved"
   "reserve file|reservation||\"NEW\", O_WRONLY.O_CREAT.O_EXCL|$create_errnos|"
   # Without its identity the reservation cannot be told from another file.
   "reservation fstat|reservation||\"NEW\", O_WRONLY.O_CREAT.O_EXCL >> fstat[a-z]*\([0-9]+, (\"\", )?\{|EIO ENOMEM EOVERFLOW|reservation"
@@ -176,6 +188,8 @@ matrix=(
   # have been done: the reservation, which may now be the file, stays.
   "rename onto it|reservation||renameat\(|$refused_errnos EISDIR ENOTEMPTY|"
   "rename onto it, maybe done|reservation||renameat\(|EIO EINTR EBUSY ENOMEM|reservation"
+  # The old name after the rename onto the reservation, as on the look's way.
+  "renamed check|reservation||renameat\( >> statx\([0-9]+, \"OLD\"|$stat_errnos|moved"
   "removal check|reservation|renameat:error=EACCES|renameat\( >> statx\([0-9]+, \"NEW\"|$stat_errnos|reservation"
   "reservation unlink|reservation|renameat:error=EACCES|renameat\( >> unlinkat\(|$unlink_errnos|reservation"
   "hold close|reservation||renameat\( >> close\(|EIO EINTR|"

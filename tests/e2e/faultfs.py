@@ -2,11 +2,12 @@
 # SPDX-License-Identifier: MIT
 # A FUSE file system that passes through to a directory and misbehaves on
 # request, as served file systems do. Usage:
-#   faultfs.py BACKING MOUNTPOINT CONTROL LOG [use_ino] [subtype=NAME] [negative=SECONDS]
-# CONTROL is read at each link, unlink and rename; each of its lines switches a
+#   faultfs.py BACKING MOUNTPOINT CONTROL LOG [use_ino] [one_mode] [subtype=NAME] [negative=SECONDS]
+# CONTROL is read at each link, unlink, rename and listing; each of its lines switches a
 # fault on:
 #   unlink-eio              an unlink is carried out, then answered EIO
 #   unlink-refuse           every unlink is refused (EPERM)
+#   unlink-enoent-undone    every unlink is answered ENOENT, and not carried out
 #   unlink-refuse-first     the first unlink is refused, the others are done
 #   swap-on-unlink N S D    an unlink of N first moves S onto D in the
 #                           backing directory, then is refused (EPERM)
@@ -14,14 +15,19 @@
 #   link-eio                a link is made, then answered EIO
 #   link-enoent             every link is answered ENOENT, as archivemount does
 #   rename-after ERRNO      a rename is carried out, then answered ERRNO (EIO, ENOMEM, ...)
+#   rename-undone           every rename is answered 0, and not carried out
+#   readdir-delay SECONDS   every listing is answered after that long, as a slow server's
+#   readdir-endless         every read of a listing gives more entries, without end
 # LOG gets one line per link, unlink and rename: the call, its names and its answer.
 # With use_ino the backing file's inode number is shown; without it, the
 # kernel shows a number of each name's own (so two links of one file differ).
+# With one_mode every entry shows mode 0777 and owner root, as exfat-fuse shows them.
 # With subtype=NAME the mount table gives its type as fuse.NAME. With
 # negative=SECONDS the kernel keeps a missing name's absence that long.
 import errno
 import os
 import sys
+import time
 
 import fusepy
 
@@ -29,7 +35,8 @@ import fusepy
 class FaultFs(fusepy.Operations):
     use_ns = True
 
-    def __init__(self, backing, control, log):
+    def __init__(self, backing, control, log, one_mode=False):
+        self.one_mode = one_mode
         self.backing = backing
         self.control = control
         self.log_path = log
@@ -60,6 +67,8 @@ class FaultFs(fusepy.Operations):
         attributes = {key: getattr(status, key) for key in keys}
         for key in ('st_atime', 'st_mtime', 'st_ctime'):
             attributes[key] = attributes.pop(key + '_ns')
+        if self.one_mode:
+            attributes.update(st_mode=(status.st_mode & ~0o7777) | 0o777, st_uid=0, st_gid=0)
         return attributes
 
     def access(self, path, mode):
@@ -67,7 +76,22 @@ class FaultFs(fusepy.Operations):
             raise fusepy.FuseOSError(errno.EACCES)
 
     def readdir(self, path, fh):
+        faults = self.faults()
+        for fault in faults:
+            if fault[0] == 'readdir-delay' and len(fault) == 2:
+                time.sleep(float(fault[1]))
+        if ['readdir-endless'] in faults:
+            return self.endless()
         return ['.', '..'] + os.listdir(self.path(path))
+
+    @staticmethod
+    def endless():
+        # Each entry with an offset of its own: every read gets a bufferful,
+        # and the next read starts the listing again.
+        number = 0
+        while True:
+            number += 1
+            yield 'entry%d' % number, None, number
 
     def readlink(self, path):
         return os.readlink(self.path(path))
@@ -100,6 +124,8 @@ class FaultFs(fusepy.Operations):
         os.mknod(self.path(path), mode, dev)
 
     def rename(self, old, new):
+        if ['rename-undone'] in self.faults():
+            return self.answer('rename', old, new, 0)
         try:
             os.rename(self.path(old), self.path(new))
         except OSError as error:
@@ -127,6 +153,8 @@ class FaultFs(fusepy.Operations):
             if fault[0] == 'swap-on-unlink' and len(fault) == 4 and fault[1] == path.lstrip('/'):
                 os.rename(self.path(fault[2]), self.path(fault[3]))
                 return self.answer('unlink', path, errno.EPERM)
+        if ['unlink-enoent-undone'] in faults:
+            return self.answer('unlink', path, errno.ENOENT)
         if ['unlink-refuse'] in faults or (['unlink-refuse-first'] in faults and self.unlinks == 1):
             return self.answer('unlink', path, errno.EPERM)
         try:
@@ -175,7 +203,8 @@ def main():
             options['subtype'] = option.split('=', 1)[1]
         if option.startswith('negative='):
             options['negative_timeout'] = option.split('=', 1)[1]
-    fusepy.FUSE(FaultFs(os.path.realpath(backing), control, log), mountpoint, foreground=True,
+    fusepy.FUSE(FaultFs(os.path.realpath(backing), control, log, 'one_mode' in sys.argv[5:]), mountpoint,
+                foreground=True,
                 nothreads=True, allow_other=True, default_permissions=True, **options)
 
 

@@ -151,6 +151,17 @@ for numbers in use_ino per_name; do
     no_removal_of REPO0315.87
     end
 
+    # Answered as if done (ENOENT: already gone), yet not done: the old name
+    # still shows the file, past the kernel's cache.
+    begin "$numbers: the old name's removal answered ENOENT and not done: both names kept"
+    make_files REPORT.TXT
+    faults unlink-enoent-undone
+    run_tool 1987-03-15 REPORT.TXT
+    expect_result "REPORT.TXT not found" 1
+    in_backing REPORT.TXT=REPORT.TXT REPO0315.87=REPORT.TXT
+    one_file REPORT.TXT "REPO$day"
+    end
+
     begin "$numbers: every removal refused: the file keeps both names"
     make_files REPORT.TXT
     faults unlink-refuse
@@ -264,7 +275,9 @@ done
 # The reservation is taken on fuse-zip, told by its type in the mount
 # table: here the test's file system under that type. Where the table
 # shows nothing (/dev/null bound over the run's own mountinfo, in a mount
-# namespace of its own), the look and plain rename do the job.
+# namespace of its own), the look and plain rename do the job for a file;
+# a directory on a FUSE daemon of no known type is refused (fusefat's plain
+# rename would lose its content).
 mount_faultfs typed use_ino subtype=fuse-zip
 hide_table=(unshare --mount sh -c 'mount --bind /dev/null "/proc/$$/mountinfo" && exec "$@"' sh)
 for table in readable empty; do
@@ -284,7 +297,43 @@ for table in readable empty; do
         reserved && fault "a reservation was made"
     fi
     end
+
+    begin "a FUSE mount of type fuse.fuse-zip, a directory, the mount table $table"
+    make_files photos/A.JPG
+    wrapper=("${traced[@]}")
+    [ "$table" = empty ] && wrapper+=("${hide_table[@]}")
+    run_tool 1987-03-15 photos
+    wrapper=()
+    if [ "$table" = readable ]; then
+        expect_result "photos renamed to phot0315.87" 0
+        in_backing phot0315.87/A.JPG=photos/A.JPG
+        reserved || fault "no reservation"
+    else
+        expect_result "photos not found" 1
+        in_backing photos/A.JPG=photos/A.JPG
+        made=$(grep -E '^[0-9]* *(renameat|mkdirat)\(' "$calls")
+        [ -z "$made" ] || fault "a name was made or moved: $made"
+    fi
+    end
 done
+
+# The rename onto the reservation answered 0 but not carried out: the old
+# name, asked past the cache, still holds the file, so the run reports it
+# not found, and the reservation, still ours, goes.
+for thing in file directory; do
+    begin "a FUSE mount of type fuse.fuse-zip: the rename of a $thing onto the reservation answered 0, not done"
+    if [ "$thing" = file ]; then old=REPORT.TXT; make_files REPORT.TXT; else old=photos; make_files photos/A.JPG; fi
+    faults link-refuse rename-undone
+    wrapper=("${traced[@]}")
+    run_tool 1987-03-15 "$old"
+    wrapper=()
+    expect_result "$old not found" 1
+    reserved || fault "no reservation"
+    if [ "$thing" = file ]; then in_backing REPORT.TXT=REPORT.TXT; else in_backing photos/A.JPG=photos/A.JPG; fi
+    [ -z "$(find "$backing/d" -mindepth 1 -maxdepth 1 -name "????$day")" ] || fault "the reservation is left"
+    end
+done
+cd /
 
 # The rename onto the reservation carried out and answered with an error:
 # FUSE keeps the attributes it had cached of the reservation, and the name
@@ -310,6 +359,61 @@ for answer in EIO ENOMEM EPERM; do
 done
 cd /
 
+# The same on file systems that number files by lookup (no use_ino: the
+# kernel keeps the reservation's number for the name the file now holds),
+# once showing every entry with one mode and owner (as exfat-fuse does) and
+# once with the reservation's own modes on an empty file (0600) and an empty
+# directory (0700): the renamed file then looks like the reservation, and
+# only the old name, asked past the cache, shows that it moved.
+mount_faultfs lookup_one one_mode subtype=fuse-zip
+mount_faultfs lookup subtype=fuse-zip
+for answer in EPERM ENOENT ENOSPC; do
+    for mount in lookup_one lookup; do
+        for thing in file directory; do
+            [ "$mount" = lookup_one ] && [ "$thing" = directory ] && continue
+            backing=$work/$mount.backing place=$work/$mount control=$work/$mount.control log=$work/$mount.log
+            begin "numbers by lookup ($mount): the rename of an empty $thing onto the reservation done and answered $answer"
+            if [ "$thing" = file ]; then old=EMPTY.TXT new=EMPT$day; : > EMPTY.TXT; chmod 600 EMPTY.TXT
+            else old=photos new=phot$day; mkdir -m 700 photos; fi
+            faults link-refuse "rename-after $answer"
+            wrapper=("${traced[@]}")
+            run_tool 1987-03-15 "$old"
+            wrapper=()
+            expect_result "$old not found" 1
+            reserved || fault "no reservation"
+            [ -e "$backing/d/$new" ] && [ ! -e "$backing/d/$old" ] || fault "the $thing is not at its new name"
+            [ "$thing" = directory ] || [ "$(stat -c %s:%a "$backing/d/$new" 2> /dev/null)" = 0:600 ] ||
+                fault "the file at the new name: $(stat -c %s:%a "$backing/d/$new" 2>&1)"
+            end
+        done
+    done
+done
+cd /
+
+# Where the mount table shows nothing, a directory on a local disk takes
+# the look, as fstatfs tells its file system; where fstatfs fails, that
+# cannot be told, and the directory is refused.
+for answer in "" EIO; do
+    begin "a directory on a local disk, renameat2 answering EINVAL, the mount table empty${answer:+, fstatfs failing with $answer}"
+    cd / && rm -rf "$work/local" && mkdir "$work/local" && cd "$work/local" || exit 1
+    make_files photos/A.JPG
+    wrapper=(strace -f -qq -o "$calls" -e trace=renameat2,renameat,fstatfs,statfs -e inject=renameat2:error=EINVAL)
+    [ -n "$answer" ] && wrapper+=(-e "inject=statfs:error=$answer")
+    wrapper+=("${hide_table[@]}")
+    run_tool 1987-03-15 photos
+    wrapper=()
+    if [ -z "$answer" ]; then
+        expect_result "photos renamed to phot0315.87" 0
+        expect_files phot0315.87/A.JPG=photos/A.JPG
+    else
+        expect_result "photos not found" 1
+        expect_files photos/A.JPG=photos/A.JPG
+    fi
+    grep -q '^[0-9]* *statfs("\.",' "$calls" || fault "no statfs: $(tr '\n' '|' < "$calls")"
+    end
+done
+cd /
+
 # Where the kernel keeps a missing name's absence (libfuse's
 # negative_timeout), a look at the dated name can miss a link that was made
 # and answered with an error: the directory's listing shows it.
@@ -321,6 +425,142 @@ run_tool 1987-03-15 REPORT.TXT
 expect_result "REPORT.TXT not found" 1
 in_backing REPORT.TXT=REPORT.TXT REPO0315.87=REPORT.TXT
 one_file REPORT.TXT "REPO$day"
+end
+cd /
+
+# Runs of the tool on one machine take turns in the fallback: each holds
+# the directory's lock (flock) from before its first look to the end.
+mount_faultfs turns use_ino
+# two_runs: REPO1.TXT and REPO2.TXT, which share the dated name REPO0315.87,
+# each renamed by a run of its own, both started at once; the backing
+# directory then holds one renamed and the other under its own name.
+two_runs()
+{
+    local first status1 status2
+    make_files REPO1.TXT REPO2.TXT
+    faults link-refuse
+    pin 1987-03-15
+    "${pinned[@]}" "${runner[@]}" "$MERIVAST" REPO1.TXT > "$work/out1" &
+    first=$!
+    "${pinned[@]}" "${runner[@]}" "$MERIVAST" REPO2.TXT > "$work/out2"
+    status2=$?
+    wait "$first"
+    status1=$?
+    case "$status1$status2" in
+        01) in_backing REPO0315.87=REPO1.TXT REPO2.TXT=REPO2.TXT ;;
+        10) in_backing REPO0315.87=REPO2.TXT REPO1.TXT=REPO1.TXT ;;
+        *) fault "statuses $status1 and $status2"; in_backing REPO1.TXT=REPO1.TXT REPO2.TXT=REPO2.TXT ;;
+    esac
+}
+for round in $(seq 25); do
+    begin "without links, two runs at once share one dated name: one renamed, the other kept, round $round"
+    two_runs
+    end
+done
+
+# Eight runs at once in one directory, each on a name of its own, on a
+# mount that answers each listing after 0.5 s: each waits its turn, none
+# past the lock's wait.
+begin "eight runs at once on a slow mount, each on its own name: all renamed"
+names=(FIL1.TXT FIL2.TXT FIL3.TXT FIL4.TXT FIL5.TXT FIL6.TXT FIL7.TXT FIL8.TXT)
+make_files "${names[@]}"
+faults link-refuse "readdir-delay 0.5"
+pin 1987-03-15
+runs=()
+for name in "${names[@]}"; do
+    "${pinned[@]}" "${runner[@]}" "$MERIVAST" "$name" > "$work/out.$name" &
+    runs+=($!)
+done
+for i in "${!names[@]}"; do
+    wait "${runs[i]}" || fault "${names[i]}: status $?"
+    [ "$(cat "$work/out.${names[i]}")" = "$banner${names[i]} renamed to ${names[i]:0:4}$day" ] ||
+        fault "${names[i]}: $(cat "$work/out.${names[i]}")"
+done
+expected=()
+for name in "${names[@]}"; do expected+=("${name:0:4}0315.87=$name"); done
+in_backing "${expected[@]}"
+end
+
+# hold_lock: another program (a process of the test's own, started in /)
+# takes the directory's lock and keeps it, as $holder, until killed.
+hold_lock()
+{
+    : > "$work/holder.out"
+    (cd / && exec "$python" -c 'import fcntl, os, sys, time
+held = os.open(sys.argv[1], os.O_RDONLY | os.O_DIRECTORY)
+fcntl.flock(held, fcntl.LOCK_EX)
+print("held", flush=True)
+time.sleep(120)' "$place/d" > "$work/holder.out") &
+    holder=$!
+    for _ in $(seq 100); do [ -s "$work/holder.out" ] && break; sleep 0.05; done
+    [ -s "$work/holder.out" ] || fault "the lock was not taken"
+}
+# in_background: the tool on REPORT.TXT, as $pid; until_log LINE waits (up
+# to 10 s) for the file system's log to show that call.
+in_background()
+{
+    pin 1987-03-15
+    "${pinned[@]}" "${runner[@]}" "$MERIVAST" REPORT.TXT > "$out" &
+    pid=$!
+}
+until_log() { for _ in $(seq 200); do grep -q "$1" "$log" && return 0; sleep 0.05; done; fault "no '$1' in the log"; }
+# ends_by_sigterm: sends SIGTERM to $pid, which must end by it within 3 s.
+ends_by_sigterm()
+{
+    local waited
+    kill -TERM "$pid"
+    for waited in $(seq 30); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2> /dev/null; then
+        fault "the run went on after SIGTERM"
+        kill -KILL "$pid"
+    fi
+    wait "$pid"
+    status=$?
+    expect_output "$banner"
+    expect_status 143
+}
+
+# Signals act while the run waits for the lock, and during the looks after
+# a refused link: a listing that a daemon never finishes (each read gives
+# more entries) does not keep a SIGTERM from ending the run, which has
+# changed nothing. (A single call that a daemon never answers cannot be
+# ended by any signal, SIGKILL included: the kernel waits for its answer.)
+begin "a SIGTERM while the run waits for the directory's lock: the run ends, nothing changed"
+make_files REPORT.TXT
+faults link-refuse
+hold_lock
+in_background
+sleep 1
+ends_by_sigterm
+kill "$holder"; wait "$holder" 2> /dev/null
+in_backing REPORT.TXT=REPORT.TXT
+end
+
+begin "a link refused, then a SIGTERM during a listing that does not end: the run ends, nothing changed"
+make_files REPORT.TXT
+faults link-refuse readdir-endless
+in_background
+until_log "^link /d/REPORT.TXT /d/REPO$day EPERM"
+sleep 0.5
+ends_by_sigterm
+in_backing REPORT.TXT=REPORT.TXT
+! grep -q "^rename" "$log" || fault "a rename was made: $(tr '\n' '|' < "$log")"
+end
+
+# Another program holds the directory's lock past the run's wait: the run
+# changes nothing and reports the file not found, after about the wait.
+begin "the directory's lock held by another program past the wait: nothing changed"
+make_files REPORT.TXT
+faults link-refuse
+hold_lock
+started=$SECONDS
+run_tool 1987-03-15 REPORT.TXT
+waited=$((SECONDS - started))
+kill "$holder"; wait "$holder" 2> /dev/null
+expect_result "REPORT.TXT not found" 1
+in_backing REPORT.TXT=REPORT.TXT
+[ "$waited" -ge 29 ] && [ "$waited" -le 40 ] || fault "the run waited $waited s, not about 30"
+[ ! -s "$log" ] || fault "calls made: $(tr '\n' '|' < "$log")"
 end
 cd /
 

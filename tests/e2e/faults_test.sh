@@ -463,5 +463,24 @@ expect_result "REPORT.TXT not found" 1
 expect_files REPORT.TXT=REPORT.TXT REPO0315.87=other
 end
 
+# The directory's lock orders the fallback's runs; the rename that takes
+# RENAME_NOREPLACE, and a run that takes the fallback, are told apart by it.
+for answer in "" EINVAL; do
+    if [ -n "$answer" ]; then what="locked (flock) after renameat2 $answer"; else what="never locked where renameat2 takes RENAME_NOREPLACE"; fi
+    begin "the directory $what"
+    make_files REPORT.TXT
+    traced=renameat2,flock more_paths=.
+    inject ${answer:+"renameat2:error=$answer"}
+    run_tool 1987-03-15 REPORT.TXT
+    traced=renameat2,renameat,linkat,unlink,unlinkat,openat,mkdirat more_paths=
+    expect_result "REPORT.TXT renamed to REPO0315.87" 0
+    if [ -n "$answer" ]; then
+        grep -q '^[0-9]* *flock([0-9]*, LOCK_EX|LOCK_NB) *= 0$' "$calls" || fault "no lock: $(tr '\n' '|' < "$calls")"
+    else
+        ! made_call flock || fault "a lock was taken: $(tr '\n' '|' < "$calls")"
+    fi
+    end
+done
+
 wrapper=()
 finish

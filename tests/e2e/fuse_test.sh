@@ -246,8 +246,9 @@ storage_sshfs() { ln -s "$work/sshfs.src" "$1"; }
 
 # kind | what it needs (a command each) | Debian packages | what its rename of
 # a directory with content does | whether two runs at once share a dated name
-# (not where files take the look and plain rename, whose window such a pair
-# hits as it would with mv -n)
+# (where files take the look and plain rename, the directory's lock keeps
+# two runs of the tool apart; on rclone's other two mounts too, but those
+# pairs are not run, for time)
 kinds=(
   "exfat|mkfs.exfat mount.exfat-fuse losetup|exfatprogs exfat-fuse|renames|races"
   "ntfs|mkntfs ntfs-3g|ntfs-3g|renames|races"
@@ -255,8 +256,8 @@ kinds=(
   "fat|mkfs.fat fusefat mcopy|dosfstools fusefat mtools|loses its content|races"
   "bindfs|bindfs|bindfs|renames|races"
   "zip|fuse-zip unzip|fuse-zip unzip|renames|races"
-  "archive|archivemount tar|archivemount tar|renames|"
-  "rclone-off|rclone|rclone|renames|"
+  "archive|archivemount tar|archivemount tar|renames|races"
+  "rclone-off|rclone|rclone|renames|races"
   "rclone-writes|rclone|rclone|renames|"
   "rclone-sftp|rclone sshd ssh-keygen|rclone openssh-server openssh-client|renames|"
   "sshfs|sshfs sshd ssh-keygen|sshfs openssh-server openssh-client|renames|races"
@@ -329,6 +330,7 @@ pair()
     status2=$?
     wait "$i"
     status1=$?
+    settle
     case "$status1$status2" in
         01) expect_files "REPO$day$inner=REPO1.$suffix$inner" "REPO2.$suffix$inner=REPO2.$suffix$inner" ;;
         10) expect_files "REPO$day$inner=REPO2.$suffix$inner" "REPO1.$suffix$inner=REPO1.$suffix$inner" ;;
@@ -396,8 +398,10 @@ storage_matches()
     fi
 }
 
+# MERIVAST_FUSE_KINDS, for a developer's run: only the kinds it names.
 for row in "${kinds[@]}"; do
     IFS='|' read -r kind commands packages directory_rename races <<< "$row"
+    [ -z "${MERIVAST_FUSE_KINDS:-}" ] || [[ " $MERIVAST_FUSE_KINDS " == *" $kind "* ]] || continue
     missing=
     for c in $commands; do command -v "$c" > /dev/null || missing+=" $c"; done
     if [ -n "$missing" ]; then cannot "$kind: missing$missing (Debian packages $packages)"; continue; fi
@@ -497,6 +501,36 @@ for row in "${kinds[@]}"; do
     fi
     storage_matches
 done
+
+# fusefat lazily unmounted while it is the working directory: the mount
+# table then has no line for it, and a directory there, which fusefat's
+# plain rename would empty, is refused and kept whole in the image.
+lazy_fat()
+{
+    truncate -s 32M "$work/lazy.img" && mkfs.fat "$work/lazy.img" > /dev/null || return 1
+    mkdir "$work/lazy" && serve "$work/lazy" fusefat -f -o rw+ "$work/lazy.img" "$work/lazy"
+}
+if [ -z "${MERIVAST_FUSE_KINDS:-}" ] || [[ " $MERIVAST_FUSE_KINDS " == *" fat "* ]]; then
+    missing=
+    for c in mkfs.fat fusefat mcopy; do command -v "$c" > /dev/null || missing+=" $c"; done
+    if [ -n "$missing" ]; then cannot "fat, lazily unmounted: missing$missing (Debian packages dosfstools fusefat mtools)"
+    elif [ "$(id -u)" -ne 0 ] || [ ! -c /dev/fuse ]; then cannot "fat, lazily unmounted: needs root and /dev/fuse"
+    elif ! lazy_fat; then cannot "fat, lazily unmounted: the mount failed"
+    else
+        begin "fat, lazily unmounted while it is the working directory: a directory refused, kept whole"
+        mkdir "$work/lazy/photos" && printf photos/A.JPG > "$work/lazy/photos/A.JPG" &&
+            cd "$work/lazy" && umount -l "$work/lazy" || fault "the mount could not be left lazily"
+        ! grep -q " $work/lazy " /proc/self/mountinfo || fault "the mount table still shows it"
+        lib_run_tool 1987-03-15 photos
+        expect_result "photos not found" 1
+        cd / && unmount "$work/lazy"
+        mkdir "$work/lazy.storage" && MTOOLS_SKIP_CHECK=1 mcopy -s -n -i "$work/lazy.img" '::*' "$work/lazy.storage/" ||
+            fault "the image could not be read"
+        cd "$work/lazy.storage" && expect_files photos/A.JPG=photos/A.JPG
+        cd /
+        lib_end
+    fi
+fi
 
 if [ ${#skipped[@]} -gt 0 ] && [ "$passed" -eq 0 ] && [ "$failed" -eq 0 ]; then
     echo "no file system could be mounted; set MERIVAST_REQUIRE_MOUNTS to make that a failure"

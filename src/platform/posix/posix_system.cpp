@@ -19,7 +19,7 @@
 
 #include "command/driver.h"
 #include "command/system.h"
-#include "platform/posix/fallback_rename.h"
+#include "platform/posix/linux/fallback_rename.h"
 
 namespace merivast::sys {
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The rename on Linux where the file system does not take RENAME_NOREPLACE.
-#ifndef MERIVAST_PLATFORM_POSIX_FALLBACK_RENAME_H
-#define MERIVAST_PLATFORM_POSIX_FALLBACK_RENAME_H
+#ifndef MERIVAST_PLATFORM_POSIX_LINUX_FALLBACK_RENAME_H
+#define MERIVAST_PLATFORM_POSIX_LINUX_FALLBACK_RENAME_H
 
 namespace merivast::sys {
 

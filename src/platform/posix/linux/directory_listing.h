@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// What a directory lists, as the file system itself answers.
+#ifndef MERIVAST_PLATFORM_POSIX_LINUX_DIRECTORY_LISTING_H
+#define MERIVAST_PLATFORM_POSIX_LINUX_DIRECTORY_LISTING_H
+
+namespace merivast::sys::fallback {
+
+// Whether the held directory lists nothing but . and .., read from its
+// start. fuse-zip's rename replaces a directory with content, so this is
+// looked at rather than left to ENOTEMPTY.
+bool empty_directory(int held);
+
+// unreadable: the caller may not read the directory (EACCES); failed: its
+// open or a read failed otherwise, or it read malformed.
+enum class Listing { absent, present, unreadable, failed };
+
+// Whether the directory lists `name`, as the file system itself answers: a
+// FUSE mount may keep a name's absence in the kernel's cache for a while
+// (libfuse's negative_timeout), where a look would miss the name a link
+// answered with an error made all the same.
+Listing listing_of(int directory, const char* name);
+
+} // namespace merivast::sys::fallback
+
+#endif

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+// The raw system calls of the fallback.
+#include "platform/posix/linux/kernel.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace merivast::sys::fallback {
+
+long kernel_statx(int directory, const char* name, int flags, unsigned wanted, KernelStatx* status)
+{
+    return syscall(SYS_statx, directory, name, flags, wanted, status);
+}
+
+long kernel_flock(int held, int operation) { return syscall(SYS_flock, held, operation); }
+
+void kernel_sleep(long nanoseconds)
+{
+    const long pause[2] = {0, nanoseconds};
+    static_cast<void>(syscall(SYS_clock_nanosleep, CLOCK_MONOTONIC, 0, pause, nullptr));
+}
+
+bool kernel_file_system_type(int directory, unsigned long* type)
+{
+    alignas(8) unsigned char status[256] = {}; // more than any struct statfs
+    const long answer = directory == AT_FDCWD ? syscall(SYS_statfs, ".", status) : syscall(SYS_fstatfs, directory, status);
+    if (answer != 0)
+        return false;
+    std::uint32_t first = 0;
+    std::memcpy(&first, status, sizeof first);
+    *type = first;
+    return true;
+}
+
+long kernel_getdents(int held, char* entries, std::size_t size)
+{
+    return syscall(SYS_getdents64, held, entries, size);
+}
+
+namespace {
+
+bool set_signal_mask(const KernelSignalSet& mask, KernelSignalSet* saved)
+{
+    return syscall(SYS_rt_sigprocmask, SIG_SETMASK, &mask, saved, sizeof mask) == 0;
+}
+
+} // namespace
+
+bool SignalHold::hold()
+{
+    if (held_)
+        return true;
+    KernelSignalSet all{};
+    std::fill_n(all.bits, sizeof all.bits, UCHAR_MAX);
+    held_ = set_signal_mask(all, &saved_);
+    return held_;
+}
+
+void SignalHold::release()
+{
+    if (held_)
+        static_cast<void>(set_signal_mask(saved_, nullptr));
+    held_ = false;
+}
+
+} // namespace merivast::sys::fallback

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+// The three ways to rename without replacing where RENAME_NOREPLACE is
+// missing: the link, the reservation, and the look with a plain rename.
+// Every call names its file inside the one directory handle.
+#ifndef MERIVAST_PLATFORM_POSIX_LINUX_METHODS_H
+#define MERIVAST_PLATFORM_POSIX_LINUX_METHODS_H
+
+#include <sys/stat.h>
+
+#include "platform/posix/linux/kernel.h"
+
+namespace merivast::sys::fallback {
+
+enum class Outcome { renamed, refused, next_method };
+
+inline bool same_file(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether a rename answered 0 took the file from `from`: the old name gone,
+// or holding another file, past FUSE's cache.
+bool renamed_away(int directory, const char* from, const struct stat& file);
+
+// Whether `name` now holds `file`. A name that cannot be looked at does not.
+bool holds(int directory, const char* name, const struct stat& file);
+
+// A link never replaces an existing name either: the link, then the old
+// name's removal. The new name is never removed once it may hold the file;
+// where the old name cannot be removed, the file keeps both.
+// `signals` are held from the link on, and let act again after a failed
+// link.
+Outcome link_then_unlink(int directory, const char* from, const char* to, SignalHold* signals);
+
+// Reserves `to` (an empty file, or an empty directory `as_directory`) and
+// renames onto it, `signals` held from the reservation's making on. Whether
+// the rename was done.
+bool rename_onto_reservation(int directory, const char* from, const char* to, const struct stat& file,
+                             SignalHold* signals);
+
+// The look at `to`, in the listing and then by name, and the plain rename,
+// as mv -n does. `link_tried` says whether a link was tried, whose answer
+// the listing must check. `signals` are held from the rename on.
+Outcome look_then_rename(int directory, const char* from, const char* to, const struct stat& file, bool link_tried,
+                         SignalHold* signals);
+
+} // namespace merivast::sys::fallback
+
+#endif

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+// Looks past FUSE's cache: after a removal or a rename that a daemon
+// answered, the kernel may still show what it had cached.
+#include "platform/posix/linux/past_cache.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/sysmacros.h>
+
+#include "platform/posix/linux/directory_listing.h"
+#include "platform/posix/linux/kernel.h"
+
+namespace merivast::sys::fallback {
+namespace {
+
+constexpr unsigned long fuse_magic = 0x65735546; // FUSE_SUPER_MAGIC
+
+// A look that found nothing, checked in the listing where the directory is
+// FUSE's (or its type cannot be told). A listing the caller may not read
+// leaves the look's answer, as mv -n would.
+NameNow missing(int directory, const char* name)
+{
+    unsigned long type = 0;
+    if (kernel_file_system_type(directory, &type) && type != fuse_magic)
+        return NameNow::gone;
+    const Listing listing = listing_of(directory, name);
+    return listing == Listing::absent || listing == Listing::unreadable ? NameNow::gone : NameNow::unknown;
+}
+
+} // namespace
+
+NameNow name_now(int directory, const char* name, const struct stat& file)
+{
+    constexpr unsigned wanted = 0x1U | 0x100U; // STATX_TYPE, STATX_INO
+    KernelStatx now{};
+    if (kernel_statx(directory, name, AT_SYMLINK_NOFOLLOW | force_sync, wanted, &now) == 0) {
+        if ((now.mask & wanted) != wanted)
+            return NameNow::unknown;
+        const bool same = now.ino == file.st_ino && makedev(now.dev_major, now.dev_minor) == file.st_dev;
+        return same ? NameNow::holds_file : NameNow::other;
+    }
+    if (errno == ENOSYS) {
+        struct stat plain{};
+        if (fstatat(directory, name, &plain, AT_SYMLINK_NOFOLLOW) == 0)
+            return plain.st_dev == file.st_dev && plain.st_ino == file.st_ino ? NameNow::holds_file : NameNow::other;
+    }
+    return errno == ENOENT ? missing(directory, name) : NameNow::unknown;
+}
+
+} // namespace merivast::sys::fallback
