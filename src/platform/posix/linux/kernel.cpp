@@ -19,10 +19,17 @@ long kernel_statx(int directory, const char* name, int flags, unsigned wanted, K
 
 long kernel_flock(int held, int operation) { return syscall(SYS_flock, held, operation); }
 
+// The kernel's timespec: two longs, or on 32-bit systems built with a
+// 64-bit time_t (musl), two 64-bit fields taken by the _time64 call.
 void kernel_sleep(long nanoseconds)
 {
+#ifdef SYS_clock_nanosleep
     const long pause[2] = {0, nanoseconds};
     static_cast<void>(syscall(SYS_clock_nanosleep, CLOCK_MONOTONIC, 0, pause, nullptr));
+#else
+    const long long pause[2] = {0, nanoseconds};
+    static_cast<void>(syscall(SYS_clock_nanosleep_time64, CLOCK_MONOTONIC, 0, pause, nullptr));
+#endif
 }
 
 bool kernel_file_system_type(int directory, unsigned long* type)
