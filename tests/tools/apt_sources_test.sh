@@ -164,8 +164,10 @@ check "debian-root: no mirror for the release, the message" "$(tail -n 1 "$work/
 debian_root deb822 --suite 2> /dev/null
 check "debian-root: --suite without a suite" "$?" 2
 
-# No tool names a host itself (comments aside).
-hosts=$(grep -n -E '[a-z]+://' "$top"/tools/* | grep -v -E '^[^:]+:[0-9]+:[[:space:]]*#')
+# No tool names a host itself (comments aside, and the loopback servers a
+# tool starts for itself).
+hosts=$(grep -n -E '[a-z]+://' "$top"/tools/* | grep -v -E '^[^:]+:[0-9]+:[[:space:]]*#' |
+        grep -v -E '[a-z]+://127\.0\.0\.1[:/]')
 check "no host name in the tools' code" "$hosts" ""
 
 printf '%d passed, %d failed\n' "$passed" "$failed"
