@@ -35,7 +35,7 @@ using ResultLine = std::string_view[5];
 // or could not show in its charset, as '?' (the fixed words are printable
 // and pass unchanged); its LF stays. A line with nothing to hide, and any line
 // anywhere else, goes out in one write; the others in one write for each
-// run of text shown as it is and one for each '?'.
+// run of text shown as it is with the '?' after it, and one for the LF.
 void write_result(bool terminal, Charset charset, const ResultLine& line)
 {
     constexpr std::size_t text_pieces = sizeof line / sizeof line[0] - 1; // all but the LF
