@@ -66,7 +66,12 @@ renames_today()
 }
 
 begin "dist makes every release file, with its sum"
+# A file of the user's own in OUT is left as it is, its time too.
+mkdir -p "$dist" && echo mine > "$dist/notes.txt" && touch -d @1000000000 "$dist/notes.txt"
 "$source/tools/dist" "$build" "$dist" > "$work/dist.log" 2>&1 || { fault "dist failed:"; cat "$work/dist.log"; }
+[ "$(cat "$dist/notes.txt" 2> /dev/null)" = mine ] && [ "$(stat -c %Y "$dist/notes.txt")" = 1000000000 ] ||
+    fault "dist changed a file of the user's own in its folder: $(stat -c '%n %Y' "$dist/notes.txt" 2>&1)"
+rm -f "$dist/notes.txt"
 [ "$(tail -n 1 "$work/dist.log")" = "dist: the release files are in $dist" ] ||
     fault "dist does not end by naming the folder of the files: $(tail -n 1 "$work/dist.log")"
 names=$(cd "$dist" && LC_ALL=C ls -A | tr '\n' ' ')
