@@ -117,11 +117,12 @@ std::string check(const std::vector<std::string>& args, std::size_t capacity, bo
     const std::string own_name = own_name_of(old_path, dir, fake.rules.drops_trailing_dots_and_spaces);
     const std::string expected =
         dir + reference::dated_path(own_name, fake.date.year, fake.date.month, fake.date.day, utf8);
-    // The argument and the new path must fit, and where the host reads an
-    // own name of "", "." or ".." as the directory itself, it is refused.
+    // The argument and the new path must fit; an own name of "." or ".." is
+    // refused everywhere, and an empty one where the host reads it as the
+    // directory itself.
     bool fits = old_path.size() < capacity && expected.size() < capacity;
-    const bool names_a_directory =
-        fake.rules.reads_dot_names_as_directories && (own_name.empty() || own_name == "." || own_name == "..");
+    const bool names_a_directory = own_name == "." || own_name == ".." ||
+                                   (fake.rules.reads_dot_names_as_directories && own_name.empty());
     if (!fits || directory_of(expected, dos) != dir || names_a_directory) {
         require(fake.directories.empty() && fake.probes.empty() && fake.renames.empty(),
                 "a refused path is neither opened, probed nor renamed");
