@@ -101,6 +101,20 @@ make_files()
 }
 
 # run_tool DATE ARG...: the tool on DATE (YYYY-MM-DD, UTC), stdout to $out.
+# libfaketime makes /dev/shm/faketime_shm_PID and sem.faketime_sem_PID with
+# O_EXCL and removes them at exit. A run ended by a signal leaves them, and a
+# later process given the same PID then makes other calls (its sem_open
+# fails), which moves the calls the fault injections count: those of
+# processes no longer running go before each run.
+prune_faketime_files()
+{
+    local file
+    for file in /dev/shm/faketime_shm_* /dev/shm/sem.faketime_sem_*; do
+        [ -e "$file" ] && ! kill -0 "${file##*_}" 2> /dev/null && rm -f "$file"
+    done
+    return 0
+}
+
 run_tool()
 {
     local date=$1 arg args=(); shift
@@ -111,6 +125,7 @@ run_tool()
         return
     fi
     for arg in "$@"; do args+=("${arg//0315.87/$day}"); done
+    [ -n "$static" ] || prune_faketime_files
     "${wrapper[@]}" "${pinned[@]}" "${runner[@]}" "$MERIVAST" "${args[@]}" > "$out" 2> "$work/err"
     status=$?
     # Midnight may have passed during the run: either date is the tool's.

@@ -31,5 +31,13 @@ check "begin with a directory" \
 check "no temporary directory" \
     "$(TMPDIR=$scratch/none in_lib "pwd > '$scratch/where'")" "status 1 "
 
+# libfaketime's files of a process that is gone are removed before a run,
+# those of a running one kept (a PID above the kernel's pid_max never runs).
+dead=/dev/shm/faketime_shm_99999999 alive=/dev/shm/sem.faketime_sem_$$
+: > "$dead" && : > "$alive" || { echo "cannot write /dev/shm"; exit 1; }
+in_lib "prune_faketime_files" > /dev/null
+check "libfaketime's files of processes gone" "$([ -e "$dead" ] && echo kept || echo removed) $([ -e "$alive" ] && echo kept || echo removed)" "removed kept"
+rm -f "$dead" "$alive"
+
 echo "e2e_lib: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
