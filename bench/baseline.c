@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 /* The least a dated rename can cost: the same system calls as merivast
-   (local date, probe, no-replace rename, the writes) and nothing else.
+   (local date, probe, the file system's type, no-replace rename, the
+   writes) and nothing else.
    It handles a plain name in the current directory only, which merivast
    too names relative to the working directory, opening none. */
 #define _GNU_SOURCE
@@ -10,6 +11,7 @@
 #include <string.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -56,6 +58,12 @@ int main(int argc, char **argv)
 
     if (faccessat(AT_FDCWD, name, R_OK, 0) == 0) {
         say("Filename ", name, " exists\n", "");
+        return 1;
+    }
+    /* On SMB the no-replace rename is not the kernel's to decide. */
+    struct statfs fs;
+    if (syscall(SYS_statfs, ".", &fs) != 0 || fs.f_type == 0xFF534D42 || fs.f_type == 0xFE534D42) {
+        say(argv[1], " not found\n", "", "");
         return 1;
     }
     if (syscall(SYS_renameat2, AT_FDCWD, argv[1], AT_FDCWD, name, RENAME_NOREPLACE) != 0) {

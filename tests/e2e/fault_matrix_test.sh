@@ -129,6 +129,9 @@ matrix=(
   "${zone_rows[@]}"
   "directory open|plain||O_PATH|EACCES ELOOP ENAMETOOLONG ENOENT ENOMEM ENOTDIR EMFILE ENFILE|"
   "probe|plain||\"NEW\", R_OK|EACCES EIO ELOOP ENAMETOOLONG ENOENT ENOMEM ENOTDIR ENOSYS|"
+  # The file system's type before the rename: SMB's RENAME_NOREPLACE is
+  # left to the fallback; a type that cannot be told refuses.
+  "type|plain||fstatfs\(|EIO ENOMEM EINTR ENOSYS EOVERFLOW|"
   "rename|plain||renameat2\(|$rename_errnos ENOSYS EOPNOTSUPP|"
   # The directory's lock, opened for reading (where the caller may not read
   # it, EACCES, the run goes on without it) and taken with LOCK_NB, tried
@@ -162,6 +165,7 @@ matrix=(
   # table (a table that cannot be read names none); off a disk's FUSE, the
   # look at the dated name (only ENOENT lets the rename go on), the plain
   # rename, and the look that shows the old name gone.
+  "method fstatfs|look||renameat2\( >> fstatfs\(|EIO ENOMEM EINTR ENOSYS|"
   "mount table open|look||mountinfo|EACCES ENOENT EMFILE ENFILE ENOMEM EINTR EIO|"
   "mount table read|look||mountinfo >> read\(|EIO EINTR ENOMEM EINVAL|"
   "mount table close|look||mountinfo >> close\(|EIO EINTR|"
@@ -201,8 +205,10 @@ matrix=(
   "directory check|directory||mkdirat\( >> \"NEW\", \{|$stat_errnos|"
   # Its content, read until the end: one that cannot be read counts as not
   # empty, and the empty reservation goes.
+  "directory read open|directory||mkdirat\( >> \"\\.\", O_RDONLY.*O_DIRECTORY|EACCES EMFILE ENFILE ENOMEM EINTR EIO|"
   "directory read|directory||getdents64\(|EIO ENOENT EINVAL ENOMEM EINTR|"
   "directory read end|directory||getdents64\( >> getdents64\(|EIO ENOENT EINVAL ENOMEM EINTR|"
+  "directory read close|directory||getdents64\( >> close\(|EIO EINTR|"
   "directory rename|directory||renameat\(|$refused_errnos ENOTEMPTY|"
   "directory rename, maybe done|directory||renameat\(|EIO EINTR EBUSY ENOMEM|reservation"
   "directory rmdir|directory|renameat:error=EACCES|AT_REMOVEDIR|$unlink_errnos ENOTEMPTY|reservation"

@@ -11,10 +11,12 @@
 # and 20 in the full set, GUEST_ROUNDS=full); then the storage read after
 # unmounting (a disk mounted again, the server's own directory, or, for 9p,
 # the host's directory, read by the host from the listing left in
-# /results). Beside it, what mv -n -T loses of as many racing pairs. Then two NFS mounts of one export with separate caches
-# (nosharecache), one run through each: files and directories with content
-# tested, empty directories measured; and two SMB mounts (nosharesock),
-# measured.
+# /results). Beside it, what mv -n -T loses of as many racing pairs. Then
+# two NFS mounts of one export with separate caches (nosharecache), and two
+# SMB mounts of one share (nosharesock), one run through each: files,
+# directories with content and empty directories, a reservation the other
+# client fills, each read on the server; what this tool and mv -n -T lose
+# of as many pairs, and the window another client's plain rename leaves.
 [ -f /etc/merivast-guest ] && grep -qa /job/boot /proc/1/cmdline ||
     { echo "guest run: not the guest; nothing done" >&2; exit 1; }
 export MERIVAST=/job/merivast MERIVAST_STATIC=1
@@ -119,6 +121,13 @@ else
     sequence=2 file_pairs=10 directory_pairs=4 measured_pairs=10 empty_pairs=5
 fi
 kinds=(ext4 vfat exfat nfs3 nfs4 cifs3 cifs1 9p-passthrough 9p-mapped)
+# How each renames a file and a directory: the kernel's RENAME_NOREPLACE
+# where it decides at the disk; on NFS and SMB only steps the server refuses
+# when the name is taken (SMB's client would decide RENAME_NOREPLACE from
+# its own cache); on 9p, one client of the host's directory, the look.
+declare -A methods=([ext4]="renameat2 renameat2" [vfat]="renameat2 renameat2" [exfat]="renameat2 renameat2"
+                    [nfs3]="link reservation" [nfs4]="link reservation" [cifs3]="link reservation"
+                    [cifs1]="link reservation" [9p-passthrough]="link look" [9p-mapped]="link look")
 [ -z "${GUEST_KINDS:-}" ] || read -ra kinds <<< "$GUEST_KINDS"
 
 # method: how the last run on the file or directory renamed, from its calls.
@@ -159,16 +168,22 @@ renames_directory()
 }
 
 # pair THINGS [SECOND SERVER]: two runs at once on REPO1.X and REPO2.X
-# (files, or directories holding a file), both dated REPO0315.87, the second
-# through the mount SECOND (the same directory by another mount) if given,
-# and the outcome then read in the server's own directory SERVER (either
-# mount's cache may still show the other's work as it was): one wins, the
-# other keeps its name, nothing is lost or left over.
+# (files, directories holding a file, or empty directories), both dated
+# REPO0315.87, the second through the mount SECOND (the same directory by
+# another mount) if given, and the outcome then read in the server's own
+# directory SERVER (either mount's cache may still show the other's work as
+# it was): one wins, the other keeps its name, nothing is lost or left over.
+# An SMB server keeps a removed name while another client still has the
+# file open (that client closes it about a second later): the server's
+# directory is read once only the expected names are left, or after 5 s.
 pair()
 {
-    local things=$1 second=${2:-.} server=${3:-} i status1 status2 suffix=TXT inner=
-    [ "$things" = directories ] && suffix=D inner=/A
-    make_files "REPO1.$suffix$inner" "REPO2.$suffix$inner"
+    local things=$1 second=${2:-.} server=${3:-} i status1 status2 suffix=TXT inner= winner loser tries
+    case $things in
+        directories) suffix=D inner=/A; make_files "REPO1.D/A" "REPO2.D/A" ;;
+        empty) suffix=D; mkdir REPO1.D REPO2.D ;;
+        *) make_files REPO1.TXT REPO2.TXT ;;
+    esac
     [ "$second" = . ] || second=$second/$case_dir
     pin 1987-03-15
     "${pinned[@]}" "$MERIVAST" "REPO1.$suffix" > "$work/out1" &
@@ -178,26 +193,42 @@ pair()
     wait "$i"
     status1=$?
     [ -z "$server" ] || cd "$server/$case_dir" || fault "no $server/$case_dir"
+    for tries in $(seq 50); do
+        [ "$(find . -mindepth 1 -maxdepth 1 | wc -l)" -gt 2 ] || break
+        sleep 0.1
+    done
     case "$status1$status2" in
-        01) expect_files "REPO$day$inner=REPO1.$suffix$inner" "REPO2.$suffix$inner=REPO2.$suffix$inner" ;;
-        10) expect_files "REPO$day$inner=REPO2.$suffix$inner" "REPO1.$suffix$inner=REPO1.$suffix$inner" ;;
-        *) fault "statuses $status1 and $status2"
-           expect_files "REPO1.$suffix$inner=REPO1.$suffix$inner" "REPO2.$suffix$inner=REPO2.$suffix$inner" ;;
+        01) winner=REPO1.$suffix loser=REPO2.$suffix ;;
+        10) winner=REPO2.$suffix loser=REPO1.$suffix ;;
+        *) fault "statuses $status1 and $status2"; winner= loser= ;;
     esac
-    [ "$(find . -mindepth 1 -type d | wc -l)" = "$([ -n "$inner" ] && echo 2 || echo 0)" ] ||
-        fault "directories: $(find . -mindepth 1 -type d -printf '%P|')"
+    if [ "$things" = empty ]; then
+        expect_files
+        [ "$(find . -mindepth 1 -printf '%P|' | tr '|' '\n' | LC_ALL=C sort | tr '\n' '|')" = \
+          "$(printf '%s\n' "$loser" "REPO$day" | LC_ALL=C sort | tr '\n' '|')" ] ||
+            fault "directories: $(find . -mindepth 1 -printf '%P|'), winner $winner"
+    else
+        if [ -n "$winner" ]; then
+            expect_files "REPO$day$inner=$winner$inner" "$loser$inner=$loser$inner"
+        else
+            expect_files "REPO1.$suffix$inner=REPO1.$suffix$inner" "REPO2.$suffix$inner=REPO2.$suffix$inner"
+        fi
+        [ "$(find . -mindepth 1 -type d | wc -l)" = "$([ -n "$inner" ] && echo 2 || echo 0)" ] ||
+            fault "directories: $(find . -mindepth 1 -type d -printf '%P|')"
+    fi
     [ -z "$server" ] || cd "$place/$case_dir"
 }
 
 # measure_pairs WHAT COMMAND SECOND N [SERVER]: N racing pairs of COMMAND
 # (merivast or mv) on files, empty directories or directories holding a file
 # (full) in a scratch directory of the mount, the second through SECOND;
-# prints how many pairs lost an entry, as read in SERVER (the server's own
-# directory; the mount by default), and in how many both runs said they had
-# renamed. Not a test: a measure.
+# prints, as read in SERVER (the server's own directory; the mount by
+# default), in how many pairs a file's content or a directory was lost, in
+# how many an entry was left under two names, and in how many both runs
+# said they had renamed. Not a test: a measure.
 measure_pairs()
 {
-    local what=$1 command=$2 second=$3 n=$4 server=${5:-$place} round lost=0 both=0 s1 s2 dir
+    local what=$1 command=$2 second=$3 n=$4 server=${5:-$place} round lost=0 extra=0 both=0 s1 s2 dir entries
     for round in $(seq "$n"); do
         dir=m-$what-$command-$round
         mkdir "$place/$dir" && cd "$place/$dir" || return 1
@@ -214,14 +245,63 @@ measure_pairs()
             env TZ="$tz" "$MERIVAST" "$second/$dir/REPO2.TXT" > /dev/null; s2=$?
         fi
         wait "$s1"; s1=$?
-        [ "$(find "$server/$dir" -mindepth 1 -maxdepth 1 | wc -l)" = 2 ] &&
-            { [ "$what" != full ] || [ "$(find "$server/$dir" -mindepth 2 -type f | wc -l)" = 2 ]; } ||
-            lost=$((lost + 1))
+        entries=$(find "$server/$dir" -mindepth 1 -maxdepth 1 | wc -l)
+        if [ "$what" = directories ]; then
+            [ "$entries" -ge 2 ] || lost=$((lost + 1))
+        else
+            [ "$(find "$server/$dir" -type f -exec cat {} + | fold -w1 | LC_ALL=C sort -u | tr -d '\n')" = 12 ] ||
+                lost=$((lost + 1))
+        fi
+        [ "$entries" -le 2 ] || extra=$((extra + 1))
         [ "$s1$s2" != 00 ] || both=$((both + 1))
         # Through a second mount's cache the removal may find the directory not yet empty.
         cd / && rm -rf "${place:?}/$dir" 2> /dev/null
     done
-    echo "$lost lost, both said renamed $both"
+    echo "$lost lost, $extra left an extra name, both said renamed $both"
+}
+
+# filled_reservation SECOND SERVER: a directory's run through this mount is
+# held (strace delays its rename by 3 s) once its reservation, the empty
+# directory at the dated name, is made; meanwhile another client (the mount
+# SECOND) puts a file into the reservation. The server refuses to replace a
+# directory that is no longer empty: the run says not found, its directory
+# keeps its name and content, the other's file stays in the reservation.
+filled_reservation()
+{
+    local second=$1/$case_dir server=$2/$case_dir i
+    make_files photos/A.JPG
+    env TZ="$tz" strace -f -qq -o /dev/null -e trace=renameat -e inject=renameat:delay_enter=3000000 \
+        "$MERIVAST" photos > "$out" &
+    i=$!
+    for _ in $(seq 100); do [ -d "$server/phot$day" ] && break; sleep 0.05; done
+    printf theirs > "$second/phot$day/THEIRS" || fault "could not write into the reservation through $1"
+    wait "$i"
+    status=$?
+    cd "$server" || fault "no $server"
+    expect_result "photos not found" 1
+    expect_files photos/A.JPG=photos/A.JPG "phot$day/THEIRS=theirs"
+    cd "$place/$case_dir"
+}
+
+# replaced_reservation SECOND SERVER: as filled_reservation, but the other
+# client renames an empty directory of its own onto the reservation, as a
+# run of mv or of a tool without the reservation would: the server lets our
+# rename replace that empty directory. Prints what was left. Not a test: a
+# measure of the window that no step of ours can close.
+replaced_reservation()
+{
+    local second=$1 dir i
+    dir=m-replaced-$RANDOM
+    mkdir "$place/$dir" "$place/$dir/photos" "$place/$dir/theirs" && cd "$place/$dir" || return 1
+    printf mine > photos/A
+    env TZ="$tz" strace -f -qq -o /dev/null -e trace=renameat -e inject=renameat:delay_enter=3000000 \
+        "$MERIVAST" photos > /dev/null &
+    i=$!
+    for _ in $(seq 100); do [ -d "$2/$dir/phot$day" ] && break; sleep 0.05; done
+    mv -T "$second/$dir/theirs" "$second/$dir/phot$day" 2>&1
+    wait "$i"
+    echo "status $?, left: $(cd "$2/$dir" && find . -mindepth 1 -printf '%P ' | tr '\n' ' ')"
+    cd /
 }
 
 # storage_matches: once the kind is unmounted, its storage holds what the
@@ -277,6 +357,10 @@ for kind in "${kinds[@]}"; do
     directory_method=$(method)
     end
     echo "  $kind:$file_answers; a file by $file_method, a directory by $directory_method"
+    begin "$kind: the methods taken"
+    [ "$file_method $directory_method" = "${methods[$kind]}" ] ||
+        fault "a file by $file_method and a directory by $directory_method, expected ${methods[$kind]}"
+    end
 
     table_case 1987-03-15 REPORT.TXT "Filename REPO0315.87 exists" 1 "REPORT.TXT REPO0315.87" "REPORT.TXT=REPORT.TXT REPO0315.87=REPO0315.87"
     table_case 1987-03-15 MISSING.TXT "MISSING.TXT not found" 1 "" ""
@@ -300,6 +384,36 @@ for kind in "${kinds[@]}"; do
     storage_matches
 done
 
+# two_mounts SECOND SERVER: racing pairs with one run through each mount of
+# one export or share, read in the server's directory SERVER: files,
+# directories holding a file and empty directories, each pair with one
+# winner; a reservation the other client fills; then what mv -n -T and this
+# tool lose of as many pairs, and what another client's plain rename onto
+# the reservation leaves.
+two_mounts()
+{
+    local second=$1 server=$2 things rounds round command
+    place=/mnt/$kind-a cases=0 kind_start=$SECONDS
+    : > "$work/expected"
+    for things in files directories empty; do
+        rounds=$directory_pairs
+        [ "$things" = files ] && rounds=$file_pairs
+        for round in $(seq "$rounds"); do
+            begin "$kind: one run through each mount, $things, round $round"
+            pair "$things" "$second" "$server"
+            end
+        done
+    done
+    begin "$kind: the other client puts a file into the reservation"
+    filled_reservation "$second" "$server"
+    end
+    for command in merivast mv; do
+        echo "  $kind: $command, $measured_pairs racing pairs of files: $(measure_pairs files "$command" "$second" "$measured_pairs" "$server")"
+        echo "  $kind: $command, $empty_pairs racing pairs of empty directories: $(measure_pairs directories "$command" "$second" "$empty_pairs" "$server")"
+    done
+    echo "  $kind: the other client renames an empty directory onto the reservation: $(replaced_reservation "$second" "$server")"
+}
+
 # Two mounts of one NFS export with separate caches, as two machines see it.
 for version in 3 4.2; do
     [ -z "${GUEST_KINDS:-}" ] || [[ " $GUEST_KINDS " == *" nfs${version%.2} "* ]] || continue
@@ -316,28 +430,15 @@ for version in 3 4.2; do
     place=/mnt/$kind-a cases=0 kind_start=$SECONDS
     : > "$work/expected"
     echo "== $kind: $(awk -v m="/mnt/$kind-b" '$2 == m { print $1, $3, $4 }' /proc/mounts)"
-    for things in files directories; do
-        rounds=$directory_pairs
-        [ "$things" = files ] && rounds=$file_pairs
-        for round in $(seq "$rounds"); do
-            begin "$kind: one run through each mount, $things, round $round"
-            pair "$things" "/mnt/$kind-b" "/srv/nfs/$kind"
-            end
-        done
-    done
-    for command in merivast mv; do
-        echo "  $kind: $command, $measured_pairs racing pairs of files: $(measure_pairs files "$command" "/mnt/$kind-b" "$measured_pairs" "/srv/nfs/$kind")"
-        echo "  $kind: $command, $empty_pairs racing pairs of empty directories: $(measure_pairs directories "$command" "/mnt/$kind-b" "$empty_pairs" "/srv/nfs/$kind")"
-    done
+    two_mounts "/mnt/$kind-b" "/srv/nfs/$kind"
     cd /
     umount "/mnt/$kind-b" "/mnt/$kind-a"
 done
 
 # Two mounts of one SMB share with separate caches and connections
-# (nosharesock), one run through each; and the dated name made on the
+# (nosharesock), as two machines see it; and the dated name made on the
 # server's side, behind the client's cache, just after the client looked it
-# up as missing. The client decides RENAME_NOREPLACE from its own cache, so
-# both are measures, not tests: what they lose is printed.
+# up as missing.
 for version in 3.1.1 1.0; do
     [ -z "${GUEST_KINDS:-}" ] || [[ " $GUEST_KINDS " == *" cifs${version%%.*} "* ]] || continue
     kind=cifs$version-two-mounts
@@ -349,27 +450,20 @@ for version in 3.1.1 1.0; do
         failed=$((failed + 1))
         continue
     fi
-    place=/mnt/$kind-a
     echo "== $kind: $(awk -v m="/mnt/$kind-b" '$2 == m { print $1, $3, $4 }' /proc/mounts)"
-    for command in merivast mv; do
-        echo "  $kind: $command, $measured_pairs racing pairs of files: $(measure_pairs files "$command" "/mnt/$kind-b" "$measured_pairs" "/srv/smb/$kind")"
-        echo "  $kind: $command, $empty_pairs racing pairs of directories holding a file: $(measure_pairs full "$command" "/mnt/$kind-b" "$empty_pairs" "/srv/smb/$kind")"
-    done
-    refused=0 replaced=0 other=0
+    two_mounts "/mnt/$kind-b" "/srv/smb/$kind"
     for round in $(seq "$sequence"); do
-        dir=/mnt/$kind-a/server-$round
-        mkdir "$dir" && cd "$dir" && printf mine > REPORT.TXT || break
-        [ ! -e "REPO$day" ] || echo "  REPO$day is there before the server made it"
-        printf theirs > "/srv/smb/$kind/server-$round/REPO$day"
-        env TZ="$tz" "$MERIVAST" REPORT.TXT > /dev/null
-        case "$(cat "/srv/smb/$kind/server-$round/REPO$day" 2> /dev/null)|$(cat "/srv/smb/$kind/server-$round/REPORT.TXT" 2> /dev/null)" in
-            "theirs|mine") refused=$((refused + 1)) ;;
-            "mine|") replaced=$((replaced + 1)) ;;
-            *) other=$((other + 1)) ;;
-        esac
-        cd /
+        begin "$kind: the dated name made on the server's side just before a run, round $round"
+        make_files REPORT.TXT
+        [ ! -e "REPO$day" ] || fault "REPO$day is there before the server made it"
+        printf theirs > "/srv/smb/$kind/$case_dir/REPO$day"
+        run_tool 1987-03-15 REPORT.TXT
+        # The probe still finds the name missing in the client's cache; the
+        # server refuses the link, as for the loser of a race.
+        expect_result "REPORT.TXT not found" 1
+        expect_files REPORT.TXT=REPORT.TXT REPO0315.87=theirs
+        end
     done
-    echo "  $kind: the dated name made on the server's side just before a run, $sequence times: refused $refused, replaced $replaced, other $other"
     cd /
     umount "/mnt/$kind-b" "/mnt/$kind-a"
 done

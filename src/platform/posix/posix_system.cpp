@@ -96,6 +96,14 @@ bool can_open(const Entry& entry) { return faccessat(directory, name_in(entry), 
 
 bool rename_no_replace(const Entry& from, const Entry& to)
 {
+    switch (noreplace_in(directory)) {
+    case NoReplace::unknown:
+        return false;
+    case NoReplace::fallback:
+        return rename_without_noreplace(directory, name_in(from), name_in(to), EINVAL);
+    case NoReplace::kernel:
+        break;
+    }
     // The system call itself: musl has no wrapper. A kernel before 3.15 says ENOSYS.
     if (syscall(SYS_renameat2, directory, name_in(from), directory, name_in(to), RENAME_NOREPLACE) == 0)
         return true;

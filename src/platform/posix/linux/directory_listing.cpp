@@ -46,7 +46,12 @@ bool any_entry(int held, Wanted wanted)
 
 bool empty_directory(int held)
 {
-    return !any_entry(held, [](std::string_view name) { return name != "." && name != ".."; });
+    const int reading = openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (reading < 0)
+        return false;
+    const bool empty = !any_entry(reading, [](std::string_view name) { return name != "." && name != ".."; });
+    static_cast<void>(close(reading));
+    return empty;
 }
 
 Listing listing_of(int directory, const char* name)

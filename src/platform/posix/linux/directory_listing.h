@@ -5,9 +5,11 @@
 
 namespace merivast::sys::fallback {
 
-// Whether the held directory lists nothing but . and .., read from its
-// start. fuse-zip's rename replaces a directory with content, so this is
-// looked at rather than left to ENOTEMPTY.
+// Whether the held directory lists nothing but . and .., read on a
+// descriptor of its own, closed again at once: an SMB server will not let a
+// rename replace a directory that a client holds open for reading.
+// fuse-zip's rename replaces a directory with content, so this is looked at
+// rather than left to ENOTEMPTY.
 bool empty_directory(int held);
 
 // unreadable: the caller may not read the directory (EACCES); failed: its

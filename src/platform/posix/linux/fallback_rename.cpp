@@ -22,30 +22,44 @@ using namespace fallback;
 
 enum class Method { reservation, look, none };
 
+// The file system types (fstatfs's f_type) the choice reads.
+constexpr unsigned long fuse_magic = 0x65735546; // FUSE_SUPER_MAGIC
+constexpr unsigned long nfs_magic = 0x6969;      // NFS_SUPER_MAGIC, every version
+constexpr unsigned long cifs_magic = 0xFF534D42; // CIFS_SUPER_MAGIC
+constexpr unsigned long smb2_magic = 0xFE534D42; // SMB2_SUPER_MAGIC
+
+bool on_smb(unsigned long file_system) { return file_system == cifs_magic || file_system == smb2_magic; }
+
 // After the link, where it cannot be taken: the reservation where a rename
 // onto it has been seen to replace it as a local file system does: on a
 // disk, where renameat2 itself is missing (`rename_error` ENOSYS: a kernel
 // before 3.15, a seccomp filter) or the file system is FUSE served from
-// that disk (fuseblk: exfat-fuse, ntfs-3g on a device); and on fuse-zip and
-// fusefat. fusefat's rename of a directory to a missing name loses its
-// content; onto the reservation it is refused. Served file systems (rclone,
-// archivemount, sshfs) replace a name each their own way. Otherwise the
-// look, except for a directory on a FUSE daemon (fstatfs; a device number
-// without a major) whose type the mount table does not show (a mount lazily
-// unmounted, a table that cannot be read): it may be fusefat. Where fstatfs
-// fails, that cannot be told either.
+// that disk (fuseblk: exfat-fuse, ntfs-3g on a device); on fuse-zip and
+// fusefat; and on the servers that make a name only where it is free and
+// let a rename replace an empty directory: SMB, and NFS for a directory
+// (a file on NFS is linked; two clients' looks would both see the name free).
+// fusefat's rename of a directory to a missing name loses its content; onto
+// the reservation it is refused. Served file systems (rclone, archivemount,
+// sshfs) replace a name each their own way. Otherwise the look, except for
+// a directory on a FUSE daemon (fstatfs; a device number without a major)
+// whose type the mount table does not show (a mount lazily unmounted, a
+// table that cannot be read): it may be fusefat. Where fstatfs fails, the
+// mount table tells SMB and NFS, and nothing tells FUSE.
 Method next_method(int directory, const Directory& parent, int rename_error, bool as_directory)
 {
     if (parent.on_device && rename_error == ENOSYS)
         return Method::reservation;
+    unsigned long file_system = 0;
+    const bool type_known = kernel_file_system_type(directory, &file_system);
     const ShortText type = mount_type(parent.device);
+    const bool smb = type_known ? on_smb(file_system) : same_text(type, "cifs") || same_text(type, "smb3");
+    const bool nfs = type_known ? file_system == nfs_magic : same_text(type, "nfs") || same_text(type, "nfs4");
+    if (smb || (as_directory && nfs))
+        return Method::reservation;
     if ((parent.on_device && same_text(type, "fuseblk")) || same_text(type, "fuse.fuse-zip") ||
         same_text(type, "fuse.fusefat"))
         return Method::reservation;
-    constexpr unsigned long fuse_magic = 0x65735546; // FUSE_SUPER_MAGIC
-    unsigned long file_system = 0;
-    if (type.size == 0 && as_directory &&
-        (!kernel_file_system_type(directory, &file_system) || (file_system == fuse_magic && !parent.on_device)))
+    if (type.size == 0 && as_directory && (!type_known || (file_system == fuse_magic && !parent.on_device)))
         return Method::none;
     return Method::look;
 }
@@ -91,6 +105,14 @@ bool rename_in_turn(int directory, const char* from, const char* to, int rename_
 }
 
 } // namespace
+
+NoReplace noreplace_in(int directory)
+{
+    unsigned long file_system = 0;
+    if (!kernel_file_system_type(directory, &file_system))
+        return NoReplace::unknown;
+    return on_smb(file_system) ? NoReplace::fallback : NoReplace::kernel;
+}
 
 // Two runs of this tool on one machine take turns: each holds the
 // directory's lock from before its first look to the end, so that neither

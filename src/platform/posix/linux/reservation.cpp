@@ -33,18 +33,18 @@ bool refused_untouched(int error)
 // A reservation held open from its making to the end. While a descriptor
 // holds it, the kernel keeps its inode and the number the file system gave
 // it, even where a FUSE file system numbers files by their lookups
-// (exfat-fuse, fuse-zip): a name that shows that number holds it. A file is
-// held by an O_PATH descriptor, which libfuse does not count as open: a
-// file open for writing would be hidden away rather than replaced by the
-// rename.
+// (exfat-fuse, fuse-zip): a name that shows that number holds it. It is
+// held by an O_PATH descriptor, which neither libfuse nor an SMB server
+// counts as open: a file open for writing would be hidden away rather than
+// replaced by the rename, and a directory open would not be replaced.
 struct Reservation {
     int held;
     struct stat identity;
 };
 
 // Whether `name` still holds the reservation: the same file, of the same
-// mode and owner, and a file still empty (a directory's content is read from
-// the descriptor that holds it).
+// mode and owner, and a file still empty (a directory's content is read
+// through the descriptor that holds it).
 bool still_reserved(int directory, const char* name, const struct stat& made)
 {
     struct stat now{};
@@ -107,7 +107,7 @@ bool reserve_file(int directory, const char* name, Reservation* reservation)
 // another.
 bool reserve_directory(int directory, const char* name, Reservation* reservation)
 {
-    return mkdirat(directory, name, 0700) == 0 && hold(directory, name, O_RDONLY | O_DIRECTORY, reservation);
+    return mkdirat(directory, name, 0700) == 0 && hold(directory, name, O_PATH | O_DIRECTORY, reservation);
 }
 
 } // namespace
