@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -32,15 +32,23 @@ void kernel_sleep(long nanoseconds)
 #endif
 }
 
+// Where the kernel has the statfs64 calls (32-bit machines, s390x), those:
+// the old ones fail with EOVERFLOW where a count passes 32 bits (a disk of
+// 16 TB, a large tmpfs, FUSE file systems that report vast sizes).
 bool kernel_file_system_type(int directory, unsigned long* type)
 {
-    alignas(8) unsigned char status[256] = {}; // more than any struct statfs
-    const long answer = directory == AT_FDCWD ? syscall(SYS_statfs, ".", status) : syscall(SYS_fstatfs, directory, status);
+#ifdef SYS_fstatfs64
+    struct statfs64 status{}; // named by glibc and musl 1.2.3 under _GNU_SOURCE, which g++ sets
+    const long answer = directory == AT_FDCWD ? syscall(SYS_statfs64, ".", sizeof status, &status)
+                                              : syscall(SYS_fstatfs64, directory, sizeof status, &status);
+#else
+    struct statfs status{};
+    const long answer = directory == AT_FDCWD ? syscall(SYS_statfs, ".", &status) : syscall(SYS_fstatfs, directory, &status);
+#endif
     if (answer != 0)
         return false;
-    std::uint32_t first = 0;
-    std::memcpy(&first, status, sizeof first);
-    *type = first;
+    // The magic numbers are 32 bits; a kernel may widen one with its sign.
+    *type = static_cast<unsigned long>(status.f_type) & 0xFFFFFFFFUL;
     return true;
 }
 

@@ -77,10 +77,8 @@ long kernel_flock(int held, int operation);
 void kernel_sleep(long nanoseconds);
 
 // The file system type (f_type) of `directory`, or of the working directory
-// where it is AT_FDCWD, by fstatfs or statfs; false with errno on failure.
-// f_type comes first in the kernel's struct statfs, as a word of 32 bits
-// (s390x, 32-bit machines) or as a long read here by its low half (the
-// little-endian 64-bit ones).
+// where it is AT_FDCWD, by fstatfs or statfs (their 64-bit forms where the
+// kernel has them); false with errno on failure.
 bool kernel_file_system_type(int directory, unsigned long* type);
 
 // Every catchable signal held (a SIGTERM, a Ctrl-C waits) from the first
