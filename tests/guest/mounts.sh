@@ -115,10 +115,12 @@ storage_9p-passthrough() { echo host; }
 storage_9p-mapped() { echo host; }
 
 # How many of each: the full measure (GUEST_ROUNDS=full) or the shorter set CI runs.
+# Across two mounts the CI set measures mv -n -T alone, and fewer pairs:
+# its tested pairs show this tool.
 if [ "${GUEST_ROUNDS:-}" = full ]; then
-    sequence=10 file_pairs=50 directory_pairs=20 measured_pairs=50 empty_pairs=20
+    sequence=10 file_pairs=50 directory_pairs=20 measured_pairs=50 empty_pairs=20 two_measured=(merivast mv)
 else
-    sequence=2 file_pairs=10 directory_pairs=4 measured_pairs=10 empty_pairs=5
+    sequence=2 file_pairs=10 directory_pairs=4 measured_pairs=10 empty_pairs=5 two_measured=(mv)
 fi
 kinds=(ext4 vfat exfat nfs3 nfs4 cifs3 cifs1 9p-passthrough 9p-mapped)
 # How each renames a file and a directory: the kernel's RENAME_NOREPLACE
@@ -387,9 +389,9 @@ done
 # two_mounts SECOND SERVER: racing pairs with one run through each mount of
 # one export or share, read in the server's directory SERVER: files,
 # directories holding a file and empty directories, each pair with one
-# winner; a reservation the other client fills; then what mv -n -T and this
-# tool lose of as many pairs, and what another client's plain rename onto
-# the reservation leaves.
+# winner; a reservation the other client fills; then what mv -n -T (and,
+# in the full set, this tool) loses of as many pairs, and what another
+# client's plain rename onto the reservation leaves.
 two_mounts()
 {
     local second=$1 server=$2 things rounds round command
@@ -407,7 +409,7 @@ two_mounts()
     begin "$kind: the other client puts a file into the reservation"
     filled_reservation "$second" "$server"
     end
-    for command in merivast mv; do
+    for command in "${two_measured[@]}"; do
         echo "  $kind: $command, $measured_pairs racing pairs of files: $(measure_pairs files "$command" "$second" "$measured_pairs" "$server")"
         echo "  $kind: $command, $empty_pairs racing pairs of empty directories: $(measure_pairs directories "$command" "$second" "$empty_pairs" "$server")"
     done
