@@ -29,6 +29,7 @@ constexpr unsigned long cifs_magic = 0xFF534D42; // CIFS_SUPER_MAGIC
 constexpr unsigned long smb2_magic = 0xFE534D42; // SMB2_SUPER_MAGIC
 
 bool on_smb(unsigned long file_system) { return file_system == cifs_magic || file_system == smb2_magic; }
+bool named_smb(const ShortText& type) { return same_text(type, "cifs") || same_text(type, "smb3"); }
 
 // After the link, where it cannot be taken: the reservation where a rename
 // onto it has been seen to replace it as a local file system does: on a
@@ -52,7 +53,7 @@ Method next_method(int directory, const Directory& parent, int rename_error, boo
     unsigned long file_system = 0;
     const bool type_known = kernel_file_system_type(directory, &file_system);
     const ShortText type = mount_type(parent.device);
-    const bool smb = type_known ? on_smb(file_system) : same_text(type, "cifs") || same_text(type, "smb3");
+    const bool smb = type_known ? on_smb(file_system) : named_smb(type);
     const bool nfs = type_known ? file_system == nfs_magic : same_text(type, "nfs") || same_text(type, "nfs4");
     if (smb || (as_directory && nfs))
         return Method::reservation;
@@ -106,12 +107,23 @@ bool rename_in_turn(int directory, const char* from, const char* to, int rename_
 
 } // namespace
 
+// Where statfs fails (a FUSE daemon's error; before Linux 3.12, fstatfs on
+// an O_PATH descriptor) the mount table names the type; where it cannot,
+// nothing tells SMB from the rest.
 NoReplace noreplace_in(int directory)
 {
     unsigned long file_system = 0;
-    if (!kernel_file_system_type(directory, &file_system))
+    if (kernel_file_system_type(directory, &file_system))
+        return on_smb(file_system) ? NoReplace::fallback : NoReplace::kernel;
+    struct stat facts{};
+    const bool examined = directory == AT_FDCWD ? fstatat(AT_FDCWD, ".", &facts, 0) == 0
+                                                : fstatat(directory, "", &facts, AT_EMPTY_PATH) == 0;
+    if (!examined)
         return NoReplace::unknown;
-    return on_smb(file_system) ? NoReplace::fallback : NoReplace::kernel;
+    const ShortText type = mount_type(facts.st_dev);
+    if (type.size == 0)
+        return NoReplace::unknown;
+    return named_smb(type) ? NoReplace::fallback : NoReplace::kernel;
 }
 
 // Two runs of this tool on one machine take turns: each holds the

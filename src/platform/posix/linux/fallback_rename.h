@@ -9,7 +9,8 @@ namespace merivast::sys {
 // The SMB client decides it against its own cache and then asks the server
 // to replace: two clients renaming to one name at once both succeed, and one
 // file is lost. There the fallback renames instead, through steps the server
-// itself refuses when the name is taken.
+// itself refuses when the name is taken. Unknown: the type can be read
+// neither from the file system nor from the mount table.
 enum class NoReplace { kernel, fallback, unknown };
 NoReplace noreplace_in(int directory);
 
