@@ -133,7 +133,7 @@ matrix=(
   # left to the fallback; a type that cannot be told refuses.
   "type|plain||fstatfs\(|EIO ENOMEM EINTR ENOSYS EOVERFLOW EBADF|"
   # Where it fails, the directory's device and the mount table name it.
-  "type's device|plain|fstatfs:error=EIO|fstatfs\( >> fstat[a-z]*\([0-9]+, \"\", \{|EIO ENOMEM EOVERFLOW|"
+  "type's device|plain|fstatfs:error=EIO|fstatfs\( >> fstat[a-z]*\([0-9]+, (\"\", )?\{|EIO ENOMEM EOVERFLOW|"
   "type's table|plain|fstatfs:error=EIO|mountinfo|EACCES ENOENT EMFILE ENFILE ENOMEM EINTR EIO|"
   "rename|plain||renameat2\(|$rename_errnos ENOSYS EOPNOTSUPP|"
   # The directory's lock, opened for reading (where the caller may not read
