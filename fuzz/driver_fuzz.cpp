@@ -52,12 +52,18 @@ std::string directory_of(const std::string& path, bool dos)
     return {};
 }
 
+// A \\?\ or \??\ path, which Windows takes as written.
+bool is_literal(const std::string& path)
+{
+    return path.rfind("\\\\?\\", 0) == 0 || path.rfind("\\??\\", 0) == 0;
+}
+
 // The file's own name, the text after dir, as the host reads it: Windows
-// drops its trailing dots and spaces, except in a \\?\ or \??\ path.
+// drops its trailing dots and spaces, except in a literal path.
 std::string own_name_of(const std::string& path, const std::string& dir, bool drops_dots_and_spaces)
 {
     std::string own = path.substr(dir.size());
-    if (!drops_dots_and_spaces || path.rfind("\\\\?\\", 0) == 0 || path.rfind("\\??\\", 0) == 0)
+    if (!drops_dots_and_spaces || is_literal(path))
         return own;
     return own.substr(0, own.find_last_not_of(". ") + 1); // npos + 1 is 0
 }
@@ -216,8 +222,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string own = without(input.ConsumeRandomLengthString(200), dos ? "/\\:" + nul : "/" + nul);
     const std::string full = check({"merivast", dir + own}, capacity, probe_opens);
     const std::string alone = check({"merivast", own}, capacity, probe_opens);
-    const bool literal = dir.rfind("\\\\?\\", 0) == 0 || dir.rfind("\\??\\", 0) == 0;
-    if (!full.empty() && !alone.empty() && !(fake.rules.drops_trailing_dots_and_spaces && literal))
+    // Where the host drops trailing dots and spaces, a literal path keeps
+    // them: the rule holds only where both paths are literal or neither is.
+    const bool read_alike = is_literal(dir + own) == is_literal(own);
+    if (!full.empty() && !alone.empty() && (read_alike || !fake.rules.drops_trailing_dots_and_spaces))
         require(full == dir + alone, "a file named through a directory gets the name it gets alone");
     return 0;
 }
