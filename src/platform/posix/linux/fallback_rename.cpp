@@ -22,12 +22,6 @@ using namespace fallback;
 
 enum class Method { reservation, look, none };
 
-// The file system types (fstatfs's f_type) the choice reads.
-constexpr unsigned long fuse_magic = 0x65735546; // FUSE_SUPER_MAGIC
-constexpr unsigned long nfs_magic = 0x6969;      // NFS_SUPER_MAGIC, every version
-constexpr unsigned long cifs_magic = 0xFF534D42; // CIFS_SUPER_MAGIC
-constexpr unsigned long smb2_magic = 0xFE534D42; // SMB2_SUPER_MAGIC
-
 bool on_smb(unsigned long file_system) { return file_system == cifs_magic || file_system == smb2_magic; }
 bool named_smb(const ShortText& type) { return same_text(type, "cifs") || same_text(type, "smb3"); }
 

@@ -13,8 +13,6 @@
 namespace merivast::sys::fallback {
 namespace {
 
-constexpr unsigned long fuse_magic = 0x65735546; // FUSE_SUPER_MAGIC
-
 // A look that found nothing, checked in the listing where the directory is
 // FUSE's (or its type cannot be told). A listing the caller may not read
 // leaves the look's answer, as mv -n would.
