@@ -3,7 +3,7 @@
 # A FUSE file system that passes through to a directory and misbehaves on
 # request, as served file systems do. Usage:
 #   faultfs.py BACKING MOUNTPOINT CONTROL LOG [use_ino] [one_mode] [subtype=NAME] [negative=SECONDS]
-# CONTROL is read at each link, unlink, rename and listing; each of its lines switches a
+# CONTROL is read at each link, unlink, rename, listing and statfs; each of its lines switches a
 # fault on:
 #   unlink-eio              an unlink is carried out, then answered EIO
 #   unlink-refuse           every unlink is refused (EPERM)
@@ -18,6 +18,7 @@
 #   rename-undone           every rename is answered 0, and not carried out
 #   readdir-delay SECONDS   every listing is answered after that long, as a slow server's
 #   readdir-endless         every read of a listing gives more entries, without end
+#   statfs-eio              every statfs is answered EIO
 # LOG gets one line per link, unlink and rename: the call, its names and its answer.
 # With use_ino the backing file's inode number is shown; without it, the
 # kernel shows a number of each name's own (so two links of one file differ).
@@ -97,6 +98,8 @@ class FaultFs(fusepy.Operations):
         return os.readlink(self.path(path))
 
     def statfs(self, path):
+        if ['statfs-eio'] in self.faults():
+            raise fusepy.FuseOSError(errno.EIO)
         status = os.statvfs(self.path(path))
         keys = ('f_bavail', 'f_bfree', 'f_blocks', 'f_bsize', 'f_favail', 'f_ffree',
                 'f_files', 'f_flag', 'f_frsize', 'f_namemax')

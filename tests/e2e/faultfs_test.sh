@@ -414,6 +414,35 @@ for answer in "" EIO; do
 done
 cd /
 
+# Where the daemon answers statfs with an error, the mount table names the
+# file system: a FUSE mount, asked as any other, then the link or the look;
+# where the table shows nothing either, the run refuses, changing nothing.
+mount_faultfs no_statfs use_ino
+for table in readable empty; do
+    for thing in file directory; do
+        begin "statfs answered EIO, a $thing, the mount table $table"
+        if [ "$thing" = file ]; then old=REPORT.TXT new=REPO0315.87; make_files REPORT.TXT
+        else old=photos new=phot0315.87; make_files photos/A.JPG; fi
+        faults statfs-eio
+        wrapper=(strace -f -qq -o "$calls" -e trace=statfs,fstatfs,renameat2)
+        [ "$table" = empty ] && wrapper+=("${hide_table[@]}")
+        run_tool 1987-03-15 "$old"
+        wrapper=()
+        grep -qE '^[0-9]* *statfs\("\.", .*= -1 EIO' "$calls" || fault "statfs not answered EIO: $(tr '\n' '|' < "$calls")"
+        if [ "$table" = readable ]; then
+            expect_result "$old renamed to $new" 0
+            [ "$thing" = file ] && in_backing REPO0315.87=REPORT.TXT
+            [ "$thing" = directory ] && in_backing phot0315.87/A.JPG=photos/A.JPG
+        else
+            expect_result "$old not found" 1
+            [ "$thing" = file ] && in_backing REPORT.TXT=REPORT.TXT
+            [ "$thing" = directory ] && in_backing photos/A.JPG=photos/A.JPG
+        fi
+        end
+    done
+done
+cd /
+
 # Where the kernel keeps a missing name's absence (libfuse's
 # negative_timeout), a look at the dated name can miss a link that was made
 # and answered with an error: the directory's listing shows it.
