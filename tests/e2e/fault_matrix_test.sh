@@ -193,8 +193,8 @@ matrix=(
   "reservation check|reservation||\"NEW\", O_WRONLY.O_CREAT.O_EXCL >> close\( >> \"NEW\", \{|$stat_errnos|"
   # A rename answered with an error that does not say it was refused may
   # have been done: the reservation, which may now be the file, stays.
-  "rename onto it|reservation||renameat\(|$refused_errnos EISDIR ENOTEMPTY|"
-  "rename onto it, maybe done|reservation||renameat\(|EIO EINTR EBUSY ENOMEM|reservation"
+  "rename onto it|reservation||renameat\(|$refused_errnos EISDIR ENOTEMPTY EBUSY|"
+  "rename onto it, maybe done|reservation||renameat\(|EIO EINTR ENOMEM|reservation"
   # The old name after the rename onto the reservation, as on the look's way.
   "renamed check|reservation||renameat\( >> statx\([0-9]+, \"OLD\"|$stat_errnos|moved"
   "removal check|reservation|renameat:error=EACCES|renameat\( >> statx\([0-9]+, \"NEW\"|$stat_errnos|reservation"
@@ -212,8 +212,8 @@ matrix=(
   "directory read|directory||getdents64\(|EIO ENOENT EINVAL ENOMEM EINTR|"
   "directory read end|directory||getdents64\( >> getdents64\(|EIO ENOENT EINVAL ENOMEM EINTR|"
   "directory read close|directory||getdents64\( >> close\(|EIO EINTR|"
-  "directory rename|directory||renameat\(|$refused_errnos ENOTEMPTY|"
-  "directory rename, maybe done|directory||renameat\(|EIO EINTR EBUSY ENOMEM|reservation"
+  "directory rename|directory||renameat\(|$refused_errnos ENOTEMPTY EBUSY|"
+  "directory rename, maybe done|directory||renameat\(|EIO EINTR ENOMEM|reservation"
   "directory rmdir|directory|renameat:error=EACCES|AT_REMOVEDIR|$unlink_errnos ENOTEMPTY|reservation"
   "directory close|directory||renameat\( >> close\(|EIO EINTR|"
 )

@@ -444,6 +444,20 @@ for name in REPORT.TXT PROJECT.D; do
     end
 done
 
+# A directory that is a mount point: the kernel refuses its rename onto the
+# reservation (EBUSY) before anything is done, and the reservation goes.
+begin "a directory that is a mount point, after renameat2 ENOSYS: refused, the reservation goes"
+make_files PROJECT.D/A
+inject renameat2:error=ENOSYS
+wrapper+=(unshare --mount sh -c 'mount -t tmpfs tmpfs PROJECT.D && exec "$@"' sh)
+run_tool 1987-03-15 PROJECT.D
+expect_result "PROJECT.D not found" 1
+expect_files PROJECT.D/A=PROJECT.D/A
+grep -q '^[0-9]* *renameat(.*= -1 EBUSY' "$calls" || fault "the rename was not refused EBUSY: $(tr '\n' '|' < "$calls")"
+reserved || fault "no reservation"
+[ ! -e "PROJ$day" ] || fault "the reservation is left"
+end
+
 begin "the reservation's own removal refused: it stays, an empty file of mode 0600"
 make_files REPORT.TXT
 inject renameat2:error=ENOSYS linkat:error=EPERM renameat:error=EACCES unlinkat:error=EPERM

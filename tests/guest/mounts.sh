@@ -6,12 +6,13 @@
 # the guest's loopback; CIFS with SMB 3.1.1 and SMB 1.0 (unix extensions)
 # from smbd on the loopback; 9p (passthrough and mapped-xattr) over host
 # directories. On each: a file and a directory renamed, a taken name, a
-# missing file, files and directories one after another, racing pairs of
-# files and of directories with content, each pair with one winner (10, 50
-# and 20 in the full set, GUEST_ROUNDS=full); then the storage read after
-# unmounting (a disk mounted again, the server's own directory, or, for 9p,
-# the host's directory, read by the host from the listing left in
-# /results). Beside it, what mv -n -T loses of as many racing pairs. Then
+# missing file, a directory that is a mount point, files and directories
+# one after another, racing pairs of files and of directories with content,
+# each pair with one winner (10, 50 and 20 in the full set,
+# GUEST_ROUNDS=full); then the storage read after unmounting (a disk
+# mounted again, the server's own directory, or, for 9p, the host's
+# directory, read by the host from the listing left in /results). Beside
+# it, what mv -n -T loses of as many racing pairs. Then
 # two NFS mounts of one export with separate caches (nosharecache), and two
 # SMB mounts of one share (nosharesock), one run through each: files,
 # directories with content and empty directories, a reservation the other
@@ -366,6 +367,17 @@ for kind in "${kinds[@]}"; do
 
     table_case 1987-03-15 REPORT.TXT "Filename REPO0315.87 exists" 1 "REPORT.TXT REPO0315.87" "REPORT.TXT=REPORT.TXT REPO0315.87=REPO0315.87"
     table_case 1987-03-15 MISSING.TXT "MISSING.TXT not found" 1 "" ""
+    # The kernel refuses to rename a mount point (EBUSY); nothing is left
+    # at the dated name, also where a reservation was made first.
+    begin "$kind: a directory that is a mount point"
+    make_files photos/A.JPG
+    mount -t tmpfs tmpfs photos || fault "cannot mount onto photos"
+    run_tool 1987-03-15 photos
+    umount photos || fault "cannot unmount photos"
+    expect_result "photos not found" 1
+    expect_files photos/A.JPG=photos/A.JPG
+    [ ! -e "phot$day" ] || fault "an empty phot$day is left"
+    end
     for things in file directory; do
         for round in $(seq "$sequence"); do
             begin "$kind: a $things among $sequence, number $round"

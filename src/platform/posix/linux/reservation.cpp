@@ -15,7 +15,8 @@ namespace merivast::sys::fallback {
 namespace {
 
 // Whether a rename that failed with `error` says it was refused before
-// anything was done. Another answer (EIO, a time-out; ENOMEM, which
+// anything was done (EBUSY: the kernel's, before the work, for a directory
+// that is a mount point). Another answer (EIO, a time-out; ENOMEM, which
 // libfuse gives when it cannot note a rename it has made) may come after
 // the work.
 bool refused_untouched(int error)
@@ -23,7 +24,7 @@ bool refused_untouched(int error)
     switch (error) {
     case EPERM: case EACCES: case EEXIST: case ENOTEMPTY: case EISDIR: case ENOTDIR:
     case EXDEV: case EROFS: case ENAMETOOLONG: case EINVAL: case ELOOP: case ENOENT:
-    case ENOSPC: case EDQUOT: case EMLINK:
+    case ENOSPC: case EDQUOT: case EMLINK: case EBUSY:
         return true;
     default:
         return false;
