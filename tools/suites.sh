@@ -59,6 +59,23 @@ run_suite()
     record_ctest "$dir" "$status" "$dir/ctest.log"
 }
 
+# run_fast_loop: the dev presets, the fast loop of a change, as a suite of
+# their own (build-dev); status 1 where any of it failed.
+run_fast_loop()
+{
+    local status=0 failed_before=$all_failed
+    echo "== build-dev"
+    if ! { cmake --preset dev -DMERIVAST_REQUIRE_ANALYSERS=ON > build-dev.log 2>&1 &&
+           cmake --build --preset dev -j "$jobs" >> build-dev.log 2>&1; }; then
+        cat build-dev.log
+        record build-dev 0 1 0 "not built: build-dev.log"
+        return 1
+    fi
+    ctest --preset dev -j "$jobs" 2>&1 | tee build-dev/ctest.log || status=${PIPESTATUS[0]}
+    record_ctest build-dev "$status" build-dev/ctest.log
+    [ "$all_failed" -eq "$failed_before" ]
+}
+
 # end_early: an EXIT trap for what comes before the suites (the install, the
 # toolchains). A run that ends there with an error still ends with the
 # summary, its step ($step) counted as one failure; its status stays.

@@ -126,7 +126,8 @@ as_user bash -c "cd ~/merivast && $first_install && $second --install-only" > "$
 [ "$(sudo_uses)" = "$uses" ] || fault "the install steps called sudo with nothing missing"
 
 echo "== as root without sudo, the first command as written"
-remove g++
+# GoogleTest is there, the analysers are not: the tests configure without them.
+remove g++ clang-tidy cppcheck
 rm -f "$root/usr/bin/sudo"
 in_root bash -c 'command -v sudo' > /dev/null && die "sudo is still reachable"
 uses=$(sudo_uses)
@@ -136,6 +137,10 @@ status=$?
 installed g++ || fault "the first command as root did not install g++"
 [ "$(sudo_uses)" = "$uses" ] || fault "the first command as root called sudo"
 grep -qx 'MERIVAST -- Version 1.1' "$work/root.log" || fault "no banner from build/merivast"
+for analyser in clang_tidy:clang-tidy cppcheck:cppcheck; do
+    grep -qF -- "-- ${analyser%%:*} left out: ${analyser#*:} not found" "$work/root.log" ||
+        fault "the configure did not say that ${analyser%%:*} was left out"
+done
 [ "$(tail -n 1 "$work/root.log")" = 'Usage: MERIVAST [d:][\path\]filename.ext' ] ||
     fault "the first command did not end with the usage screen"
 

@@ -72,6 +72,39 @@ project noisy ok=true noisy="sh $work/noisy.sh"
 summary_of noisy
 check "a failing test that prints a skipped test's line" "$(grep '^noisy ' "$work/out" | tr -s ' ')" "noisy 1 passed, 1 failed, 0 skipped"
 
+# The fast loop: the dev presets, which run only the tests labelled fast (or
+# unit); a failure among them gives status 1, for test-all to stop early.
+# fast_loop_of PROJECT: as summary_of, with run_fast_loop's status in $loop.
+fast_loop_of()
+{
+    printf '{"version": 2, "configurePresets": [{"name": "dev", "generator": "Unix Makefiles", "binaryDir": "${sourceDir}/build-dev"}],
+ "buildPresets": [{"name": "dev", "configurePreset": "dev"}],
+ "testPresets": [{"name": "dev", "configurePreset": "dev", "filter": {"include": {"label": "^(unit|fast)$"}}}]}\n' \
+        > "$work/$1/CMakePresets.json"
+    (
+        set -euo pipefail
+        jobs=2
+        . "$top/tools/suites.sh"
+        cd "$work/$1"
+        loop=0
+        run_fast_loop || loop=$?
+        echo "loop status $loop"
+        print_summary
+    ) > "$work/out" 2>&1
+    status=$?
+}
+project quick quick=true slow=false
+printf 'set_tests_properties(quick PROPERTIES LABELS fast)\n' >> "$work/quick/CMakeLists.txt"
+fast_loop_of quick
+check "the fast loop runs its own tests alone" "$(grep '^build-dev ' "$work/out" | tr -s ' ')" "build-dev 1 passed, 0 failed, 0 skipped"
+check "the fast loop that passes: its status" "$(grep '^loop status' "$work/out")" "loop status 0"
+project quick_bad quick=false slow=true
+printf 'set_tests_properties(quick PROPERTIES LABELS unit)\n' >> "$work/quick_bad/CMakeLists.txt"
+fast_loop_of quick_bad
+check "a failing fast loop: its line" "$(grep '^build-dev ' "$work/out" | tr -s ' ')" "build-dev 0 passed, 1 failed, 0 skipped"
+check "a failing fast loop: its status" "$(grep '^loop status' "$work/out")" "loop status 1"
+check "a failing fast loop: the summary's status" "$status" 1
+
 # A step before the suites that fails (the install, the toolchains) still
 # ends the run with the summary, and with its status.
 (
