@@ -1,11 +1,12 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# What the README and the zip's README.txt show of Windows, under Wine: the
-# batch file for C:\Logs run as written by cmd.
-# Usage: examples_test.sh SOURCE_DIR (MERIVAST names merivast.exe)
+# What the README and the zip's README.txt show and say of Windows, under
+# Wine: the batch file for C:\Logs run as written by cmd, and a log that
+# another program holds open.
+# Usage: examples_test.sh SOURCE_DIR (MERIVAST names merivast.exe, HOLD the holder)
 source=$(realpath "$1")
 . "$source/tests/e2e/lib.sh"
-: "${WINE_RUN:?}" "${WINEPREFIX:?}"
+: "${WINE_RUN:?}" "${WINEPREFIX:?}" "${HOLD:?}"
 command -v wine > /dev/null || { echo "missing wine (Debian package wine)"; exit 1; }
 runner=("$WINE_RUN" "$WINEPREFIX")
 line_end=$'\r\n'
@@ -42,5 +43,19 @@ if [ "$case_faults" = 0 ]; then
 fi
 cd / && rm -rf "$logs" "$logs.bat"
 end
+
+# A log held open, as doc/windows.md and README.txt say: shared for delete
+# it is renamed and written on under its new name; otherwise the rename is
+# refused and the log stays as it is.
+for row in "rwd|app.log renamed to app0315.87|0|app0315.87" "rw|app.log not found|1|app.log" \
+           "-|app.log not found|1|app.log"; do
+    IFS='|' read -r share line expected_status left <<< "$row"
+    begin "a log held open, shared '$share': $line"
+    make_files app.log
+    MERIVAST=$HOLD run_tool 1987-03-15 "$share" app.log "$(windows_path "$MERIVAST")" app.log
+    expect_result "$line" "$expected_status"
+    expect_files "$left=app.loglater"
+    end
+done
 
 finish
