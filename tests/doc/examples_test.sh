@@ -117,4 +117,16 @@ for line in "find DIR -name '*.log' -exec merivast {} +" "find DIR -name '*.log'
     end
 done
 
+# What the README and the man page say of a run without an argument: the
+# banner, then a usage screen of six lines.
+begin "without an argument: the banner and the six-line usage screen the pages name"
+run_example merivast
+[ "$(head -n 2 "$out")" = "${banner%$'\n'}" ] || fault "output: $(cat "$out")"
+[ "$(wc -l < "$out")" = $((2 + 6)) ] || fault "$(wc -l < "$out") lines: $(cat "$out")"
+expect_status 0
+for page in README.md doc/merivast.1; do
+    grep -q 'six-line usage screen' "$source/$page" || fault "$page does not name the six-line usage screen"
+done
+end
+
 finish
