@@ -35,7 +35,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "merivast renames one file to the first fou
 month and the day, with the years since 1900 as the extension: REPORT.TXT
 on 15 March 1987 becomes REPO0315.87. It never overwrites a file, keeps the
 file in its directory, writes an empty line, its banner and one result
-line, and exits 0 or 1.")
+line (without an argument, its six-line usage screen), and exits 0 or 1.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

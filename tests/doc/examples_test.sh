@@ -66,7 +66,8 @@ begin "the README's crontab line writes a record that the .log examples leave al
 make_files app.log
 command=$(sed -e 's|^cd /var/log/myapp && ||' -e 's|\\%|%|g' <<< "$cron")
 [ "$command" != "$cron" ] || fault "the crontab line does not start with 'cd /var/log/myapp && '"
-run_example "$command"
+[[ $command == /usr/local/bin/merivast\ * ]] || fault "the crontab line does not name /usr/local/bin/merivast"
+run_example "${command/#\/usr\/local\/bin\/merivast/$work/bin/merivast}"
 [ "$(ls)" = "$(printf '%s\n' app0315.87 merivast-1987.txt)" ] || fault "files: $(ls | tr '\n' ' ')"
 grep -q 'app.log renamed to app0315.87' "merivast-1987.txt" || fault "the record holds: $(cat merivast-1987.txt)"
 mkdir DIR && cp merivast-1987.txt DIR/
@@ -77,6 +78,28 @@ for line in "$loop" $'\n'"$finds"; do
     done <<< "$line"
 done
 [ -f merivast-1987.txt ] && [ -f DIR/merivast-1987.txt ] || fault "the record was renamed: $(ls -R)"
+end
+
+# Where the binary is not at the path the crontab line names, the shell's
+# error goes into the record, not to cron's mail.
+begin "the README's crontab line puts the shell's error in the record"
+make_files app.log
+run_example "${command/#\/usr\/local\/bin\/merivast/$work/nowhere/merivast}"
+[ "$(ls)" = "$(printf '%s\n' app.log merivast-1987.txt)" ] || fault "files: $(ls | tr '\n' ' ')"
+grep -q 'nowhere/merivast: not found' merivast-1987.txt || fault "the record holds: $(cat merivast-1987.txt)"
+[ ! -s "$work/err" ] || fault "standard error: $(cat "$work/err")"
+end
+
+# What the README says of an application that keeps its log open: it
+# writes on into the renamed file.
+begin "a writer that keeps app.log open writes on into the renamed file"
+make_files app.log
+exec 3>> app.log
+run_example "${command/#\/usr\/local\/bin\/merivast/$work/bin/merivast}"
+echo later >&3
+exec 3>&-
+[ "$(cat app0315.87)" = "app.loglater" ] || fault "app0315.87 holds: $(cat app0315.87 2> /dev/null)"
+[ ! -e app.log ] || fault "app.log was made again"
 end
 
 # What the README warns of: many names in one run rename the first alone, status 0.
@@ -93,5 +116,17 @@ for line in "find DIR -name '*.log' -exec merivast {} +" "find DIR -name '*.log'
     expect_status 0
     end
 done
+
+# What the README and the man page say of a run without an argument: the
+# banner, then a usage screen of six lines.
+begin "without an argument: the banner and the six-line usage screen the pages name"
+run_example merivast
+[ "$(head -n 2 "$out")" = "${banner%$'\n'}" ] || fault "output: $(cat "$out")"
+[ "$(wc -l < "$out")" = $((2 + 6)) ] || fault "$(wc -l < "$out") lines: $(cat "$out")"
+expect_status 0
+for page in README.md doc/merivast.1; do
+    grep -q 'six-line usage screen' "$source/$page" || fault "$page does not name the six-line usage screen"
+done
+end
 
 finish

@@ -36,6 +36,26 @@ table_case 1987-03-15 $'Cafe\xcc\x81.txt'    $'Cafe\xcc\x81.txt renamed to Cafe0
 table_case 1987-03-15 $'abc\xff.txt'         $'abc\xff.txt renamed to abc\xff0315.87'                   0 $'abc\xff.txt'              $'abc\xff0315.87=abc\xff.txt'
 table_case 1987-03-15 photos                 "photos renamed to phot0315.87"                            0 "photos/A.JPG photos/B.JPG" "phot0315.87/A.JPG=photos/A.JPG phot0315.87/B.JPG=photos/B.JPG"
 
+# Run again on the same day: a base name of four characters or more gives
+# the same dated name, so the second run finds it taken; a shorter one takes
+# the date's first digits into its base, so its second run renames it again
+# and only the third finds the name taken.
+#        name        each dated name in turn
+for row in "REPORT.TXT REPO$day" "abcd.e abcd$day" "abc.d abc$day abc${day:0:1}$day" \
+           "ab.c ab$day ab${day:0:2}$day" "a.log a$day a${day:0:3}$day" ".x $day ${day:0:4}$day"; do
+    read -ra names <<< "$row"
+    begin "'${names[0]}' run again on one day until its dated name is taken: $(( ${#names[@]} - 1 )) renames"
+    make_files "${names[0]}"
+    for ((i = 1; i < ${#names[@]}; i++)); do
+        run_tool 1987-03-15 "${names[i - 1]}"
+        expect_result "${names[i - 1]} renamed to ${names[i]}" 0
+    done
+    run_tool 1987-03-15 "${names[-1]}"
+    expect_result "Filename ${names[-1]} exists" 1
+    expect_files "${names[-1]}=${names[0]}"
+    end
+done
+
 begin "an absolute path keeps its directory"
 make_files REPORT.TXT
 run_tool 1987-03-15 "$PWD/REPORT.TXT"

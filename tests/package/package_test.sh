@@ -95,4 +95,13 @@ expect_result "LETTERS.DOC renamed to LETT1201.99" 0
 expect_files LETT1201.99=LETTERS.DOC
 end
 
+# The users' pages are whole for users: how to build is in doc/install.md,
+# which no package carries.
+begin "the users' pages the packages carry hold no build steps"
+for page in $pages; do
+    steps=$(grep -niE 'cmake|apt-get|git clone|^#+ Build' "$source/doc/$page")
+    [ -z "$steps" ] || fault "doc/$page: $steps"
+done
+end
+
 finish

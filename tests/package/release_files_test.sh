@@ -155,8 +155,11 @@ for arch in x86_64:x86_64 aarch64:arm64; do
     begin "the ${arch%%:*} RPM holds the static binary, the man page, the page for users, the users' pages and the licences"
     files=$(rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILEMODES:perms} %{FILEUSERNAME}:%{FILEGROUPNAME} %{FILENAMES}\n]' "$rpm_file" 2> "$work/rpm.err")
     [ "$files" = " -rwxr-xr-x root:root /usr/bin/merivast
+ drwxr-xr-x root:root /usr/share/doc/merivast
 d -rw-r--r-- root:root /usr/share/doc/merivast/README.md
+ drwxr-xr-x root:root /usr/share/doc/merivast/doc
 $(printf 'd -rw-r--r-- root:root /usr/share/doc/merivast/doc/%s\n' $pages)
+ drwxr-xr-x root:root /usr/share/licenses/merivast
 l -rw-r--r-- root:root /usr/share/licenses/merivast/LICENSE
 l -rw-r--r-- root:root /usr/share/licenses/merivast/LICENSE.musl
 d -rw-r--r-- root:root /usr/share/man/man1/merivast.1.gz" ] || fault "files: $files $(cat "$work/rpm.err")"
@@ -193,6 +196,11 @@ d -rw-r--r-- root:root /usr/share/man/man1/merivast.1.gz" ] || fault "files: $fi
     check_package_links "$root"
     mkdir "$root/tmp" && cd "$root/tmp" || fault "cd $root/tmp"
     if [ "${arch%%:*}" = x86_64 ]; then renames_today "$root/usr/bin/merivast"; else renames_today "$root/usr/bin/merivast" qemu-aarch64; fi
+    # The package owns its directories: rpm -e leaves nothing of it behind.
+    cd / && rpm --root "$root" --dbpath /var/lib/rpm -e merivast > "$work/rpm.log" 2>&1 ||
+        { fault "rpm -e failed:"; cat "$work/rpm.log"; }
+    left=$(cd "$root" && find . -path ./var/lib/rpm -prune -o -path ./tmp -prune -o -name '*merivast*' -print | sort | tr '\n' ' ')
+    [ -z "$left" ] || fault "rpm -e left: $left"
     end
 done
 
