@@ -1,6 +1,10 @@
 # shellcheck shell=bash
 # SPDX-License-Identifier: MIT
-# ---- daemons and mounts, all recorded so that the end can undo them ----
+# Part of tools/race-mounts, which sources it: the daemons it starts and
+# the mounts and loop devices it makes, each recorded so that cleanup (at
+# the end, also on Ctrl-C) stops and undoes them.
+# $work and $keep are set by tools/race-mounts.
+# shellcheck disable=SC2154
 
 # start NAME COMMAND...: a daemon in the background, its output in
 # $work/NAME.log, its pid in $last_pid and in the list the end stops.

@@ -1,6 +1,10 @@
 # shellcheck shell=bash
 # SPDX-License-Identifier: MIT
-# ---- facts ----
+# Part of tools/race-mounts, which sources it: the facts --facts adds on a
+# mount: the directory's flock, mv -n onto a dangling symlink, a lower
+# layer's directory on fuse-overlayfs.
+# $work and $dated are set by tools/race-mounts.
+# shellcheck disable=SC2154
 
 # flock on the directory, held by one process, tried by another.
 flock_fact()
@@ -27,6 +31,8 @@ EOF
 symlink_fact()
 {
     local dir=$1 calls=$work/calls answer status
+    # Either failing gives the message.
+    # shellcheck disable=SC2015
     mkdir "$dir" && echo s > "$dir/Q000s.txt" || { echo "symlink: no directory"; return; }
     ln -s nowhere "$dir/$dated" 2> /dev/null || { echo "symlink: the mount makes no symlinks"; return; }
     (cd "$dir" && strace -qq -o "$calls" -e trace=renameat2,rename,renameat mv -n -T Q000s.txt "$dated") > /dev/null 2>&1

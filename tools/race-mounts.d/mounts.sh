@@ -1,8 +1,12 @@
 # shellcheck shell=bash
 # SPDX-License-Identifier: MIT
-# ---- the mounts: mount_NAME MOUNTPOINT makes it; storage_NAME DIR, after
-# its unmount, makes what its storage holds readable at DIR; settle_NAME,
-# where it exists, stores the pairs' files before the runs ----
+# Part of tools/race-mounts, which sources it: one group of functions per
+# mount. mount_NAME MOUNTPOINT makes it; storage_NAME DIR, after its
+# unmount, makes what its storage holds readable at DIR; settle_NAME, where
+# it exists, stores the pairs' files before the runs.
+# $work is set by tools/race-mounts; $ssh_port, $dav_port, $s3_port by the
+# servers and $loop by attach_loop.
+# shellcheck disable=SC2154
 
 rclone_mount()
 {
@@ -52,6 +56,8 @@ mount_smbnetfs()
     # smbnetfs shows hosts by name; the share is reached through its path.
     mkdir -p "$work/smbview"
     ls "$1/127.0.0.1/share" > /dev/null 2>&1 || { echo "    $1/127.0.0.1/share unreachable"; return 1; }
+    # Read by measure in tools/race-mounts.
+    # shellcheck disable=SC2034
     subdir=127.0.0.1/share
 }
 storage_smbnetfs() { ln -s "$work/samba/share" "$1"; }
@@ -72,6 +78,8 @@ mount_davfs2()
     mount -t davfs "$url" "$1" -o "conf=$dir/davfs2.conf" < /dev/null > "$work/davfs2.log" 2>&1 ||
         { tail -5 "$work/davfs2.log"; return 1; }
     mounts+=("$1")
+    # Read by unmount (daemons.sh).
+    # shellcheck disable=SC2034
     pid=$(cat "/var/run/mount.davfs/$(echo "${1#/}" | tr / -).pid" 2> /dev/null) && daemons+=("$pid") &&
         daemon_of[$1]=$pid
 }
@@ -101,11 +109,15 @@ storage_s3fs()
 mount_cryfs()
 {
     mkdir -p "$work/crypt" || return 1
+    # $0 and $1 are the inner shell's, its arguments.
+    # shellcheck disable=SC2016
     CRYFS_FRONTEND=noninteractive CRYFS_NO_UPDATE_CHECK=true serve "$1" cryfs sh -c \
         'echo race | exec cryfs -f --cipher aes-256-gcm "$0" "$1"' "$work/crypt" "$1"
 }
 storage_cryfs()
 {
+    # $0 and $1 are the inner shell's, its arguments.
+    # shellcheck disable=SC2016
     CRYFS_FRONTEND=noninteractive CRYFS_NO_UPDATE_CHECK=true serve "$1" cryfs-read sh -c \
         'echo race | exec cryfs -f "$0" "$1"' "$work/crypt" "$1"
 }
@@ -171,6 +183,9 @@ mount_fusefat()
     truncate -s 64M "$work/image" && mkfs.fat "$work/image" > /dev/null || return 1
     serve "$1" fusefat fusefat -f -o rw+ "$work/image" "$1"
 }
+# mcopy fails on an image that holds nothing ('::*' matches no file): then
+# an empty directory is what it holds.
+# shellcheck disable=SC2015
 storage_fusefat() { mkdir "$1" && MTOOLS_SKIP_CHECK=1 mcopy -s -n -i "$work/image" '::*' "$1/" 2> /dev/null || [ -z "$(ls -A "$1")" ]; }
 
 # fuse-overlayfs over a lower layer that holds a directory (for --facts).

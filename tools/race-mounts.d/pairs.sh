@@ -1,6 +1,11 @@
 # shellcheck shell=bash
 # SPDX-License-Identifier: MIT
-# ---- the pairs ----
+# Part of tools/race-mounts, which sources it: the racing pairs (made, then
+# both runs started at one instant) and the method the binary takes on a
+# mount, read under strace.
+# $work, $binary, $dated and $pairs are set by tools/race-mounts, $results
+# by its measure.
+# shellcheck disable=SC2154
 
 # prepare DIR KIND INDEX: the pair's two things in DIR: files Q000a.txt and
 # Q000b.txt, or directories Q000a and Q000b each holding a file f; the
@@ -63,6 +68,8 @@ each_pair()
 method_probe()
 {
     local dir=$1 name=$2 calls=$work/calls rename link how
+    # $1 to $3 are the inner shell's, its arguments.
+    # shellcheck disable=SC2016
     strace -f -qq -o "$calls" -e trace=renameat2,linkat,renameat,rename,link,openat,mkdirat \
         sh -c 'cd "$1" && exec "$2" "$3"' sh "$dir" "$binary" "$name" > "$dir.out" 2>&1
     rename=$(grep -oE 'renameat2\(.*= (0|-1 [A-Z]+)' "$calls" | head -1 | sed 's/.*= //; s/^-1 //')

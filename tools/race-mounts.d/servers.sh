@@ -1,6 +1,11 @@
 # shellcheck shell=bash
 # SPDX-License-Identifier: MIT
-# ---- servers on 127.0.0.1 ----
+# Part of tools/race-mounts, which sources it: the servers that mounts are
+# served by, each on 127.0.0.1 and a free port with a configuration of its
+# own under $work: sshd (sshfs, rclone's SFTP), smbd (smbnetfs), Apache's
+# WebDAV (davfs2) and s3rver (s3fs).
+# $work is set by tools/race-mounts.
+# shellcheck disable=SC2154
 
 free_port()
 {
@@ -28,6 +33,8 @@ start_sshd()
 {
     local dir=$work/ssh
     [ -z "$sshd_pid" ] || return 0
+    # Only /run/sshd is made: /run is there.
+    # shellcheck disable=SC2174
     rm -rf "$dir" && mkdir "$dir" && ssh-keygen -q -t ed25519 -N '' -f "$dir/host" && ssh-keygen -q -t ed25519 -N '' -f "$dir/user" &&
         cp "$dir/user.pub" "$dir/authorized_keys" && mkdir -p -m 0755 /run/sshd || return 1
     ssh_port=$(free_port) || return 1
@@ -134,6 +141,8 @@ start_s3rver()
         last_pid=
     done
     [ -n "$last_pid" ] || return 1
+    # Read by measure in tools/race-mounts, which stops s3rver before reading the bucket.
+    # shellcheck disable=SC2034
     s3_pid=$last_pid
     printf 'S3RVER:S3RVER\n' > "$dir/passwd" && chmod 600 "$dir/passwd"
 }

@@ -1,5 +1,11 @@
 # shellcheck shell=bash
 # SPDX-License-Identifier: MIT
+# Part of tools/race-mounts, which sources it: reading the storage behind
+# a mount once it has ended, and what it must hold after each pair's
+# statuses; tally makes a row's cell of it.
+# $work and $dated are set by tools/race-mounts; $results, $store and
+# $name by its measure.
+# shellcheck disable=SC2154
 # holds DIR: each file below DIR as PATH=CONTENT, sorted.
 holds() { (cd "$1" && find . -type f -printf '%P\n' | while read -r f; do echo "$f=$(cat "$f")"; done | LC_ALL=C sort); }
 # expected KIND PAIR STATUS_A STATUS_B: what holds must show where one run
