@@ -7,6 +7,8 @@
 // a reference written apart from the program; a path that does not fit, or
 // that would be in another directory, is neither probed nor renamed. A file
 // named through a directory gets the dated name it gets when named alone.
+// With the usage screen, nothing is asked of the system; a random own name
+// gets the same dated name named alone and through a random directory.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>

@@ -2,6 +2,9 @@
 // split_path, merge_path and make_dated_name on arbitrary text and dates,
 // checked against a plain reference written with std::string and its own
 // UTF-8 decoder, which counts every bound in characters.
+// Also the field bounds, and that merge_path undoes a split that cut
+// nothing. A minute per target under CTest (run_fuzzer.sh), under ASan and
+// UBSan, from the seeds in fuzz/corpus/; a failure prints its input.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>

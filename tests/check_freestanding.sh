@@ -3,6 +3,7 @@
 # The core may call nothing but the compiler's memory helpers and the
 # platform services; the Linux binary needs no C++ runtime. A static binary
 # comes with its link map as a third argument.
+# Run by the plain build (core_is_freestanding) and each static build.
 set -u
 core=$1 program=$2
 status=0

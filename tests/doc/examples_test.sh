@@ -3,6 +3,17 @@
 # The shell examples of the README's Use section, run as written on real
 # files with the binary on the PATH and the date pinned; and what the README
 # says of -exec ... + and xargs without -n 1.
+# The shell loop and the two find lines: every .log file renamed once, the
+# one whose dated name is taken named on standard error; find -exec
+# merivast {} + and xargs merivast rename only the first file and exit 0.
+# With a taken dated name: the output names only that name, not the file
+# left alone, and the status is 0 (find) or 123 (xargs). The crontab line,
+# run in a directory of its own: its record of the year,
+# merivast-1987.txt, keeps its name through the loop and both find lines;
+# the line names /usr/local/bin/merivast, and where no binary is at that
+# path the shell's "not found" goes into the record; a writer that keeps
+# app.log open writes on into app0315.87. Without an argument: the banner
+# and six lines of usage screen, as the README and the man page say.
 # Usage: examples_test.sh SOURCE_DIR (MERIVAST names the binary)
 set -u
 source=$(realpath "$1")

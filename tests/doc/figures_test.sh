@@ -3,6 +3,8 @@
 # The figures the README and doc/testing.md give of what tools/test-all
 # installs, against the script itself: how many Debian packages it names at
 # most, and how many dpkg architectures it adds.
+# The sentences: "up to N Debian" and "N dpkg architectures", N in
+# words.
 # Usage: figures_test.sh SOURCE_DIR
 set -u
 source=$(realpath "$1")

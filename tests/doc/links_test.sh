@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The README and the pages under doc/: every relative link names a file that
 # exists, and the README links every page; a broken link makes the check fail.
+# Shown on a copy: a link to a missing page and a page left unlinked.
 # Usage: links_test.sh SOURCE_DIR
 set -u
 source=$(realpath "$1")

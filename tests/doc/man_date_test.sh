@@ -4,6 +4,9 @@
 # in UTC, of the last commit that touched doc/merivast.1. It needs the
 # repository's history; outside a git checkout it says so and ends with 77,
 # which CTest reports as skipped.
+# While doc/merivast.1 has uncommitted changes, the date is today's. A
+# shallow clone fails, as its history cannot tell (the workflow checks out
+# with fetch-depth: 0).
 # Usage: man_date_test.sh SOURCE_DIR
 set -u
 source=$(realpath "$1")

@@ -2,6 +2,24 @@
 # SPDX-License-Identifier: MIT
 # MERIVAST.COM run by DOSBox's own DOS on a fresh directory mounted as C:,
 # the date set through a preloaded libfaketime (DOSBox takes the host's).
+# MERIVAST.COM is run from a batch file: CR LF output bytes, the exit status
+# (IF ERRORLEVEL) and the files left, for every outcome and the dates
+# 1 December 1999, 9 January 2000 and 15 March 2024. Control characters
+# (ESC, BS) in the command tail reach a redirected file as given. The
+# console: each run after a CLS, its screen read back from video memory
+# (B800h) by SCREEN.COM (screen_dump.S): ESC[2J in a name shows as ?[2J and
+# the banner stays on the screen, BS as ?, DEL and 8-bit bytes as their
+# glyphs. The start code: no instruction newer than the 8086 (by opcode,
+# objdump -m i8086) from _start to its first 386 instruction and in its way
+# out; a copy whose first FLAGS test is patched to take the way out writes
+# in DOSBox the banner exactly as the program does, then "Needs an 80386 or
+# later", status 1, the file left as it was. In a tree with a real host
+# symlink to another directory, SUB\LINK\.., SUB/LINK/.., SUB\.., SUB\.,
+# SUB\LINK\..., SUB\LINK\, SUB\LINK\.\, SUB\LINK\..\, SUB/LINK/,
+# SUB/LINK/./, .., ., C:, C:. and C:.. are refused with the tree read back
+# unchanged (DOSBox renamed the link into the other directory for the four
+# that end in a separator), and SUB\LINK\..\X.TXT and ..\REPORT.TXT are
+# renamed in their directory.
 . "$(dirname "$0")/../e2e/lib.sh"
 
 : "${SCREEN_DUMP:?SCREEN_DUMP must name SCREEN.COM, which shows what the console shows}"

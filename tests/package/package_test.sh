@@ -2,6 +2,17 @@
 # SPDX-License-Identifier: MIT
 # The Debian package, the man page and cmake --install, each checked the
 # way a user would meet them (the release files: release_files_test.sh).
+# The .deb: its contents (the page for users and the users' pages, not the
+# builders') and dependencies; its README.md.gz is packaging/user-page.sh's
+# page: the README's shared sections word for word, `man merivast`, no
+# build steps, no download table; the users' pages hold no build steps
+# either; every link of its pages names a file in
+# the package (the .gz names). The extracted binary renames a real file;
+# lintian shows not even a note; mandoc -Tlint is clean; the man page
+# renders with its sections NAME, SYNOPSIS, DESCRIPTION, EXIT STATUS,
+# ENVIRONMENT, FILES, NOTES, EXAMPLES and SEE ALSO. cmake --install into a
+# temporary prefix gives the same page and pages, their links resolving
+# there, and that copy runs.
 # Usage: package_test.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(realpath "$1") source=$(realpath "$2")

@@ -5,6 +5,34 @@
 # static tarball's binary run on its machine (qemu-user), with the licences;
 # the RPMs by rpmlint and installed by rpm into an empty root; the Windows
 # zip and the FreeDOS package by unzip, the latter run in DOSBox.
+# dist runs once (its last line names the folder of the files). The source
+# tarball holds exactly the commit's files, and unpacked away from any git
+# repository it configures, builds and passes its unit and e2e tests, while
+# the tests that need the repository (setup, reproducible_dist,
+# release_files, man_date) say why they do not run there (skipped). Each
+# static tarball holds the binary for its machine (readelf), of the size
+# doc/install.md gives, with the man page, the page for users (the README's
+# shared sections; `man -l share/man/man1/merivast.1` shows the page and
+# MANPATH=share/man: lets `man -w merivast` find it; no build steps, no
+# download table), the users' pages, every link resolving inside the
+# tarball, LICENSE and musl's notice. Each RPM holds the page for users
+# (with `man merivast`) and the users' pages as %doc, their links resolving
+# in the installed root, both licences as %license; it needs nothing but
+# rpm itself, has the build host `reproducible` and the commit's time as its
+# build time, and rpmlint reports no error but statically-linked-binary and
+# no-signature (its warnings are printed; the spec says why each stands); it
+# owns its three directories; installed by rpm --root into an empty root,
+# its binary renames a file there (aarch64 under qemu), and rpm -e leaves
+# nothing of the package behind.
+# merivast.exe and MERIVAST.COM are of the sizes doc/windows.md and
+# doc/dos.md give. The Windows zip's text files are its own README
+# (packaging/windows/README.txt: CR LF, plain ASCII, at most 80 columns, no
+# build steps, and the PATH, %errorlevel%, both statuses and both licences
+# named) and the licences in CR LF. The FreeDOS package has 8.3 names only
+# (while SOURCES.ZIP holds long ones), an LSM Begin3 entry with every field
+# (its Entered-date the commit's), ASCII text in CR LF and the source tree
+# in SOURCES.ZIP; in DOSBox, its BIN\MERIVAST.COM renames a file and TYPE
+# shows the page's first line.
 # Usage: release_files_test.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(realpath "$1") source=$(realpath "$2")

@@ -5,6 +5,10 @@
 # end-to-end tests, in the cached root ROOT (made by tools/debian-root).
 # MERIVAST.COM is not built there (no g++-multilib in the root), and the
 # static analysis and package tests, which need newer tools, are not run.
+# ROOT is made once by debootstrap from the mirror the machine's apt
+# sources name for its own release (or $DEBIAN_MIRROR) and kept; it holds
+# tmux and is given pseudo-terminals of its own for the terminal test. A
+# tools/test-all step, after the build suite.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 root=$(realpath -m "${1:?usage: old_release_test.sh ROOT}")

@@ -6,6 +6,10 @@
 # cannot even start. Everything is checked from outside the root. The tool
 # reads the real clock, so the dated name is taken from date(1) just before
 # and just after each run.
+# Checked: the output bytes, the status and the files. The static binary
+# has no program interpreter; the glibc build is refused by the loader
+# (version `GLIBC_2.34' not found). Run in a build with MERIVAST_STATIC on
+# x86_64.
 set -u
 : "${MERIVAST:?MERIVAST must name the static binary}"
 : "${MERIVAST_GLIBC:?MERIVAST_GLIBC must name the glibc build of merivast}"

@@ -5,6 +5,11 @@
 # under another umask and time zone, with the toolchains at another path and,
 # when the test runs as root, by an unprivileged user on a host of another
 # name, give byte-identical dist directories.
+# The unpacked toolchains are linked (hard links) to another path, and the
+# riscv64 root, its musl included, is built there anew; the user is nobody
+# on a host of another name (unshare --uts). Every file is compared,
+# SHA256SUMS too; a difference names the file and diffoscope shows where.
+# What dist makes is checked by release_files_test.sh.
 # Usage: reproducible_test.sh REPOSITORY
 set -u
 repo=$(realpath "$1")

@@ -5,6 +5,9 @@
 # anywhere, and the install step of both as a user who has sudo. Each runs in
 # a throwaway root (this machine's own root under an overlay on a tmpfs, in a
 # mount namespace of its own) from which a package or two is removed first.
+# Run as root, through sudo when the suite runs as a user. The user's sudo
+# is passwordless; it must be called for the missing packages and not when
+# nothing is missing.
 # Usage: setup_test.sh SOURCE_DIR
 set -u
 source=$(realpath "$1")

@@ -6,6 +6,8 @@
 # the file has one name again. The mask call passes the size of this
 # architecture's kernel signal set (128 bits on MIPS, 64 elsewhere); under
 # qemu-user, strace follows the emulator, which makes the guest's calls.
+# The run ends by the signal: status 143, no result line, link count 1.
+# With a mask of 64 bits, the MIPS lanes fail here.
 . "$(dirname "$0")/../e2e/lib.sh"
 command -v strace > /dev/null || { echo "missing strace (Debian package strace)"; exit 1; }
 

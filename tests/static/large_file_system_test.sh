@@ -8,6 +8,9 @@
 # fstatfs) are renamed by the kernel's no-replace rename, and a file with
 # strace refusing that rename as NFS does (the link, which reads the type
 # again after the removal). Under qemu-user strace follows the emulator.
+# Needs root (the tmpfs). The 32-bit machines and s390x read the type by
+# the 64-bit forms of statfs and fstatfs; before those, all three cases
+# failed on i386.
 here=$(cd "$(dirname "$0")" && pwd)
 if [ "$(id -u)" -ne 0 ]; then
     [ -z "${MERIVAST_REQUIRE_MOUNTS:-}" ] || { echo "FAIL: needs root (a tmpfs mount)"; exit 1; }

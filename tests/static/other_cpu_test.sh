@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: MIT
 # One rename by the static binary on another CPU of its family, run by
 # $MERIVAST_RUNNER (32-bit ARM: the ARMv5TE build on an ARMv7-A core).
+# armel: qemu-arm -cpu cortex-a7.
 . "$(dirname "$0")/../e2e/lib.sh"
 begin "renamed under ${runner[*]}"
 make_files REPORT.TXT

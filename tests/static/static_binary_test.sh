@@ -2,6 +2,11 @@
 # SPDX-License-Identifier: MIT
 # The static binary runs on any Linux: no program interpreter, no dynamic
 # section, no shared library, and built for the expected machine.
+# readelf: an EXEC file for the right machine, class (32 or 64 bits) and
+# byte order, with the ABI flags of its Debian architecture (armel: ARMv5TE
+# code, soft-float EABI; mipsel: o32, MIPS32r2; mips64el: MIPS64r2;
+# ppc64el: ELF ABI v2; riscv64: the flags 0x5, compressed instructions and
+# the double-float ABI, and no extension beyond RV64GC).
 set -u
 program=$1 processor=$2
 command -v readelf > /dev/null || { echo "missing readelf (Debian package binutils)"; exit 1; }

@@ -6,6 +6,11 @@
 # debootstrap the mirror and keyring of the machine's own configuration,
 # seen by a stand-in debootstrap that records its arguments. The samples'
 # host names exist nowhere else, so a mirror written into the tools fails.
+# What is read: the sources with main and the archive of the machine's own
+# release (not source-only entries, entries without main, Enabled: no).
+# tools/debian-root, for Debian 11 and another suite, refuses where the
+# sources name no mirror for the release. tools/debian-root,
+# tools/fetch-toolchain and tools/guest-image read their mirrors so.
 set -u
 top=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d) || { echo "cannot make a temporary directory"; exit 1; }

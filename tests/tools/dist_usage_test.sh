@@ -4,6 +4,8 @@
 # empty one. Each prints how to call it on standard error, makes nothing and
 # exits 2; --help prints the same on standard output and exits 0; a BUILD
 # that is not a configured build directory is named, status 1.
+# (release_files_test.sh checks that dist ends by naming the folder of the
+# files.)
 # Usage: dist_usage_test.sh SOURCE_DIR
 set -u
 source=$(realpath "$1")

@@ -3,6 +3,9 @@
 # tools/suites.sh, which tools/test-all ends with: small CMake projects whose
 # tests pass, fail, are skipped, disabled or cannot start give each suite's
 # counts, the last line and the status, and every suite runs.
+# Also: a project that does not configure; a failing test whose own output
+# looks like the list of skipped tests, its lines not counted as skipped; a
+# step before the suites that fails, ended with the summary and its status.
 set -u
 top=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d) || { echo "cannot make a temporary directory"; exit 1; }

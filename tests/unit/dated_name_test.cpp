@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The dated name: the years 1900 to 2900 and the ends of a 16-bit year, the
+// four-character prefix, the drive and directory kept and the extension
+// dropped.
 #include "command/dated_name.h"
 
 #include <string>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The shorter charset rules that MERIVAST.COM links: a byte a character, and
 // a terminal kept from the C0 controls alone.
+// Built for the host: every byte from 00h to FFh, only those below 20h
+// stopping the text.
 #include "path/charset.h"
 
 #include <string>

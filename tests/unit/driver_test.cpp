@@ -1,6 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The run against in-memory services: what it asks the system for, in what
 // order, and what it writes.
+// One file named in every way (bare, relative, ./, absolute, long and
+// short directories, a drive, Windows's trailing dots and spaces, the
+// \\?\ paths) gets one dated name; the own names . and .. are refused on
+// every system and the empty one on Windows and DOS before anything is
+// asked (a trailing / is handed on for Linux); .. inside a path is kept.
+// With standard output a terminal, each control and each byte of no UTF-8
+// character is shown as ? in both names, and on an ASCII terminal every
+// byte from 80h up, the forged result line of U+00DB (C3 9B) included; the
+// dated name is unchanged by it. Whether standard output is a terminal is
+// asked once a run, and not for the usage screen.
 #include "command/driver.h"
 
 #include <string>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The directory rule of each host: POSIX takes everything up to the last
+// slash, DOS the drive and the last separator.
 #include "command/host_rules.h"
 
 #include <gtest/gtest.h>

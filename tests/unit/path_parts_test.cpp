@@ -1,4 +1,9 @@
 // SPDX-License-Identifier: MIT
+// Splitting a path into drive, directory, name and extension, and joining
+// them: every bound counted in characters, with 2-, 3- and 4-byte characters
+// and bytes that are not UTF-8, against the same text read a byte a
+// character; the '.' handling; the longest fields joined whole; a join
+// undoing any split that cut nothing.
 #include "path/path_parts.h"
 
 #include <string>

@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: MIT
 // How much of a text a terminal may be sent as it is, at each edge of the
 // classes of characters it would act on.
+// The edges: U+0000, U+001F, U+0020, U+007E, DEL, U+0080, U+009F, U+00A0,
+// U+202E, U+10FFFF, the overlong C0 80 and E0 80 80, the surrogate ED A0 80,
+// F4 90 80 80, cut sequences, lone continuation bytes and FF, for UTF-8, a
+// byte a character and ASCII (and for ASCII every byte from 00h to FFh).
+// Which locale names are UTF-8: the codeset UTF-8 or utf8, in any case,
+// between the first '.' and any '@', against names that are not.
 #include "path/charset.h"
 
 #include <string>

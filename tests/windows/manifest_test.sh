@@ -3,6 +3,7 @@
 # manifest_test.sh EXE: the manifest Windows reads at start-up (resource type
 # 24, id 1, found through the PE header's resource directory) is the one in
 # the sources, well-formed, asking for long paths and no elevation.
+# Well-formed by xmllint.
 set -u
 exe=$1
 manifest=$(dirname "$0")/../../src/platform/windows/merivast.manifest

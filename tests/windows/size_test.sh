@@ -4,6 +4,7 @@
 # fails the build above its limit works: on a copy of EXE it fails, and
 # removes the copy, with a limit one byte short or one that is not a number,
 # and passes at the copy's own size.
+# The limit is 32 KB in the Windows build.
 set -u
 exe=$1 limit=$2
 check=$(dirname "$0")/../../cmake/check_size.cmake

@@ -3,6 +3,26 @@
 # merivast.exe under Wine on real files, with drive-letter paths: Z: is the
 # host's root, C: the Wine prefix's drive_c. The date comes from libfaketime
 # with a running clock (a frozen one hangs Wine).
+# Every outcome with Z:\ and C:\ paths, absolute and drive-relative (C:
+# with its own current directory); CR LF output; non-ASCII names (also
+# through a terminal, which Wine takes as a console); control characters in
+# a name through a terminal (byte for byte but Wine's own cursor codes, and
+# in tmux: the title kept, the line shown with ?) and into a file (as
+# given); a directory at the dated name reported as taken and not replaced;
+# arguments with lone surrogates (passed by launch.c through
+# CreateProcessW) refused while the U+FFFD names exist; names with trailing
+# dots and spaces (T1.TXT., ab.c., 'T2.TXT ') read as Windows reads them and
+# taken literally in \\?\ and \??\ paths; names counted in characters;
+# short and long names through every kind of directory (relative, short
+# ones over 80 characters, C: and Z: beyond 80 and 260 characters, the
+# \\?\ paths, spaces, drive-relative), each renamed in its own directory. In a
+# tree with a real host symlink sub\link to another directory (Wine's mklink
+# makes none), every argument whose own name is ., .. or empty or that ends
+# in a separator (sub\link\.. and sub/link/.., which moved sub into the
+# link's target, and the others of its kind, C: and a \\?\ path among them)
+# is refused with the tree and drive C: read back unchanged, and
+# sub\link\..\x.txt, sub/link/../x.txt and ..\REPORT.TXT are renamed in
+# sub.
 . "$(dirname "$0")/../e2e/lib.sh"
 
 : "${WINE_RUN:?}" "${WINEPREFIX:?}"
