@@ -79,11 +79,12 @@ EOF
         dosbox-x -silent -conf "$inside/$cpu.conf" > "$run/$cpu.log" 2>&1 ||
         { fault "dosbox-x failed:"; tail -n 20 "$run/$cpu.log"; }
     cd "$drive" || return
+    status=unknown
     [ "$(cat DONE.TXT 2> /dev/null)" = $'DONE\r' ] || fault "the autoexec did not run to its end"
     # DOSBox-X's own answer: an unknown value would have left it at auto.
     [ "$(cat CPU.TXT CORE.TXT 2> /dev/null)" = "$cpu"$'\r\nnormal\r' ] ||
         fault "DOSBox-X ran with cputype and core: $(cat CPU.TXT CORE.TXT 2> /dev/null | tr -d '\r' | tr '\n' ' ')"
-    status=0
+    [ ! -f DONE.TXT ] || status=0
     [ "$(cat ST1.TXT 2> /dev/null)" != $'ONE\r' ] || status=1
     [ "$(cat ST2.TXT 2> /dev/null)" != $'TWO\r' ] || status=2
     rm -f MERIVAST.COM CPU.TXT CORE.TXT ST1.TXT ST2.TXT DONE.TXT
