@@ -182,6 +182,8 @@ matrix=(
   "look rename|look||renameat\(|$rename_errnos EISDIR ENOTEMPTY|"
   "gone check|look||renameat\( >> statx\([0-9]+, \"OLD\"|$stat_errnos|moved"
   "gone fstatfs|look||renameat\( >> fstatfs\(|EIO ENOMEM EINTR ENOSYS|moved"
+  # The dated name, which must show the file's number: both names agree.
+  "dated check|look||renameat\( >> statx\([0-9]+, \"NEW\"|$stat_errnos|moved"
   "reserve file|reservation||\"NEW\", O_WRONLY.O_CREAT.O_EXCL|$create_errnos|"
   # Without its identity the reservation cannot be told from another file.
   "reservation fstat|reservation||\"NEW\", O_WRONLY.O_CREAT.O_EXCL >> fstat[a-z]*\([0-9]+, (\"\", )?\{|EIO ENOMEM EOVERFLOW|reservation"
@@ -197,6 +199,8 @@ matrix=(
   "rename onto it, maybe done|reservation||renameat\(|EIO EINTR ENOMEM|reservation"
   # The old name after the rename onto the reservation, as on the look's way.
   "renamed check|reservation||renameat\( >> statx\([0-9]+, \"OLD\"|$stat_errnos|moved"
+  # The dated name after it: the file's number, and not the reservation.
+  "renamed dated check|reservation||renameat\( >> statx\([0-9]+, \"NEW\"|$stat_errnos|moved"
   "removal check|reservation|renameat:error=EACCES|renameat\( >> statx\([0-9]+, \"NEW\"|$stat_errnos|reservation"
   "reservation unlink|reservation|renameat:error=EACCES|renameat\( >> unlinkat\(|$unlink_errnos|reservation"
   "hold close|reservation||renameat\( >> close\(|EIO EINTR|"
@@ -214,6 +218,7 @@ matrix=(
   "directory read close|directory||getdents64\( >> close\(|EIO EINTR|"
   "directory rename|directory||renameat\(|$refused_errnos ENOTEMPTY EBUSY|"
   "directory rename, maybe done|directory||renameat\(|EIO EINTR ENOMEM|reservation"
+  "directory dated check|directory||renameat\( >> statx\([0-9]+, \"NEW\"|$stat_errnos|moved"
   "directory rmdir|directory|renameat:error=EACCES|AT_REMOVEDIR|$unlink_errnos ENOTEMPTY|reservation"
   "directory close|directory||renameat\( >> close\(|EIO EINTR|"
 )

@@ -16,8 +16,14 @@
 #   link-enoent             every link is answered ENOENT, as archivemount does
 #   rename-after ERRNO      a rename is carried out, then answered ERRNO (EIO, ENOMEM, ...)
 #   rename-undone           every rename is answered 0, and not carried out
+#   unlink-undone           every unlink is answered 0, and not carried out
+#   new-at-old-name         right after a rename or an unlink carried out, a new
+#                           empty file is made at the old name, as a logger does
 #   readdir-delay SECONDS   every listing is answered after that long, as a slow server's
 #   readdir-endless         every read of a listing gives more entries, without end
+#   readdir-endless-after-change
+#                           so once a rename or an unlink has been carried out
+#   readdir-dots-endless    every read of a listing gives . and .. again, without end
 #   statfs-eio              every statfs is answered EIO
 # LOG gets one line per link, unlink and rename: the call, its names and its answer.
 # With use_ino the backing file's inode number is shown; without it, the
@@ -42,6 +48,7 @@ class FaultFs(fusepy.Operations):
         self.control = control
         self.log_path = log
         self.unlinks = 0
+        self.changed = False
         self.seen = None
 
     def path(self, name):
@@ -54,7 +61,7 @@ class FaultFs(fusepy.Operations):
         except FileNotFoundError:
             text = ''
         if text != self.seen:  # a new setting starts the counts again
-            self.seen, self.unlinks = text, 0
+            self.seen, self.unlinks, self.changed = text, 0, False
         return [line.split() for line in text.splitlines() if line.strip()]
 
     def log(self, *words):
@@ -81,18 +88,20 @@ class FaultFs(fusepy.Operations):
         for fault in faults:
             if fault[0] == 'readdir-delay' and len(fault) == 2:
                 time.sleep(float(fault[1]))
-        if ['readdir-endless'] in faults:
+        if ['readdir-endless'] in faults or (['readdir-endless-after-change'] in faults and self.changed):
             return self.endless()
+        if ['readdir-dots-endless'] in faults:
+            return self.endless(('.', '..'))
         return ['.', '..'] + os.listdir(self.path(path))
 
     @staticmethod
-    def endless():
+    def endless(names=None):
         # Each entry with an offset of its own: every read gets a bufferful,
         # and the next read starts the listing again.
         number = 0
         while True:
             number += 1
-            yield 'entry%d' % number, None, number
+            yield names[number % 2] if names else 'entry%d' % number, None, number
 
     def readlink(self, path):
         return os.readlink(self.path(path))
@@ -134,8 +143,16 @@ class FaultFs(fusepy.Operations):
         except OSError as error:
             self.log('rename', old, new, errno.errorcode[error.errno])
             raise fusepy.FuseOSError(error.errno)
+        self.changed_at(old)
         after = [fault[1] for fault in self.faults() if fault[0] == 'rename-after' and len(fault) == 2]
         return self.answer('rename', old, new, getattr(errno, after[0]) if after else 0)
+
+    def changed_at(self, old):
+        # A name moved or removed in the backing directory.
+        self.changed = True
+        if ['new-at-old-name'] in self.faults():
+            with open(self.path(old), 'x', encoding='utf-8'):
+                pass
 
     def link(self, target, source):
         faults = self.faults()
@@ -158,12 +175,15 @@ class FaultFs(fusepy.Operations):
                 return self.answer('unlink', path, errno.EPERM)
         if ['unlink-enoent-undone'] in faults:
             return self.answer('unlink', path, errno.ENOENT)
+        if ['unlink-undone'] in faults:
+            return self.answer('unlink', path, 0)
         if ['unlink-refuse'] in faults or (['unlink-refuse-first'] in faults and self.unlinks == 1):
             return self.answer('unlink', path, errno.EPERM)
         try:
             os.unlink(self.path(path))
         except OSError as error:
             return self.answer('unlink', path, error.errno)
+        self.changed_at(path)
         return self.answer('unlink', path, errno.EIO if ['unlink-eio'] in faults else 0)
 
     def answer(self, call, *names_and_error):

@@ -253,6 +253,28 @@ for numbers in use_ino per_name; do
     [ "$(stat -c %a:%U "$backing/d/REPO$day")" = 0:root ] || fault "the dated name's file changed"
     end
 
+    # Where the file system numbers files by lookup, a rename answered 0 and
+    # not done shows the old name under a new number: only the dated name,
+    # missing, shows that nothing moved. A logger's new file at the old name
+    # right after the change is another entry there, and the file is at the
+    # dated name alone: renamed. A removal answered 0 and not done leaves
+    # the file two links, which the dated name shows.
+    for case in "rename-undone|link-refuse rename-undone|REPORT.TXT not found|1|REPORT.TXT=REPORT.TXT" \
+        "new-at-old-name|new-at-old-name|REPORT.TXT renamed to REPO0315.87|0|REPO0315.87=REPORT.TXT REPORT.TXT=" \
+        "new-at-old-name, without links|link-refuse new-at-old-name|REPORT.TXT renamed to REPO0315.87|0|REPO0315.87=REPORT.TXT REPORT.TXT=" \
+        "unlink-undone|unlink-undone|REPORT.TXT not found|1|REPORT.TXT=REPORT.TXT REPO0315.87=REPORT.TXT"; do
+        IFS='|' read -r label set result code files <<< "$case"
+        begin "$numbers: $label"
+        make_files REPORT.TXT
+        read -ra set <<< "$set"
+        faults "${set[@]}"
+        run_tool 1987-03-15 REPORT.TXT
+        expect_result "$result" "$code"
+        read -ra files <<< "$files"
+        in_backing "${files[@]}"
+        end
+    done
+
     # An editor saves over the old name between the tool's look at it and
     # the link, which so takes the new version. Where both names show one
     # file, the old name goes; where each name has its own number, nothing
@@ -386,6 +408,73 @@ for answer in EPERM ENOENT ENOSPC; do
                 fault "the file at the new name: $(stat -c %s:%a "$backing/d/$new" 2>&1)"
             end
         done
+    done
+done
+cd /
+
+# On mounts that number files by lookup, the honest ones: a file and a
+# directory with content renamed onto the reservation, also while a writer
+# appends to the file (its size and times change during the run), and
+# with a logger's new file at the old name right after the rename.
+# The rename answered 0 and not done: the dated name shows the file's
+# number with the reservation's content. Where it is shown to be the
+# reservation (the file had content, or another mode), reported not found
+# and the reservation removed; where nothing tells them apart (an empty
+# file of mode 0600, or one mode for every entry), reported not found and
+# nothing removed. Also with negative_timeout.
+mount_faultfs lookup_negative subtype=fuse-zip negative=30
+# appending: a writer holding REPORT.TXT open appends through the mount
+# until killed, as $writer.
+appending()
+{
+    (exec 3>> REPORT.TXT; while :; do printf x >&3; sleep 0.01; done) &
+    writer=$!
+}
+for mount in lookup lookup_negative lookup_one; do
+    backing=$work/$mount.backing place=$work/$mount control=$work/$mount.control log=$work/$mount.log
+    # label | faults | the thing | result | what the backing directory holds (a trailing
+    # "+" on a file: it starts so, a writer adds to it) | the reservation: kept or gone
+    for case in "a file with content|link-refuse|file|renamed|REPO0315.87=REPORT.TXT|" \
+        "a directory with content|link-refuse|directory|renamed|phot0315.87/A.JPG=photos/A.JPG|" \
+        "a file with content, a writer appending|link-refuse|writer|renamed|REPO0315.87=REPORT.TXT+|" \
+        "a file with content, a new file at the old name|link-refuse new-at-old-name|file|renamed|REPO0315.87=REPORT.TXT REPORT.TXT=|" \
+        "a file with content, the rename answered 0 and not done|link-refuse rename-undone|file|not found|REPORT.TXT=REPORT.TXT|gone" \
+        "a directory with content, the rename answered 0 and not done|link-refuse rename-undone|directory|not found|photos/A.JPG=photos/A.JPG|gone" \
+        "an empty file of mode 0600, the rename answered 0 and not done|link-refuse rename-undone|empty|not found|EMPTY.TXT= EMPT0315.87=|kept"; do
+        IFS='|' read -r label set thing result files reservation <<< "$case"
+        [ "$mount" = lookup_one ] && [ "$thing" = directory ] && continue
+        # One mode for every entry: a file with content is still told from
+        # the empty reservation.
+        begin "numbers by lookup ($mount): $label"
+        case $thing in
+            file | writer) old=REPORT.TXT new=REPO0315.87; make_files REPORT.TXT ;;
+            directory) old=photos new=phot0315.87; make_files photos/A.JPG; chmod 755 photos ;;
+            empty) old=EMPTY.TXT new=EMPT0315.87; : > EMPTY.TXT; chmod 600 EMPTY.TXT ;;
+        esac
+        read -ra set <<< "$set"
+        faults "${set[@]}"
+        [ "$thing" = writer ] && appending
+        wrapper=("${traced[@]}")
+        run_tool 1987-03-15 "$old"
+        wrapper=()
+        [ "$thing" = writer ] && { kill "$writer"; wait "$writer" 2> /dev/null; }
+        reserved || fault "no reservation"
+        if [ "$result" = renamed ]; then expect_result "$old renamed to $new" 0; else expect_result "$old not found" 1; fi
+        read -ra files <<< "$files"
+        if [ "$thing" = writer ]; then
+            [ ! -e "$backing/d/$old" ] || fault "$old is still in the backing directory"
+            grep -qx 'REPORT\.TXTx*' "$backing/d/REPO$day" || fault "REPO$day holds: $(head -c 80 "$backing/d/REPO$day" 2>&1)"
+        else
+            in_backing "${files[@]}"
+        fi
+        if [ "$thing" = directory ] && [ "$result" = renamed ]; then
+            [ ! -e "$backing/d/photos" ] || fault "photos is still in the backing directory"
+        fi
+        if [ "$reservation" = gone ]; then
+            [ -z "$(find "$backing/d" -mindepth 1 -maxdepth 1 -name "????$day")" ] || fault "the reservation is left"
+            grep -q "^unlink /d/${new//0315.87/$day} 0\$" "$log" || [ "$thing" = directory ] || fault "no removal of the reservation"
+        fi
+        end
     done
 done
 cd /
@@ -575,6 +664,77 @@ ends_by_sigterm
 in_backing REPORT.TXT=REPORT.TXT
 ! grep -q "^rename" "$log" || fault "a rename was made: $(tr '\n' '|' < "$log")"
 end
+
+# Once the file has one name again, signals act: a listing that never ends
+# once the change is made (each read more entries) does not keep a SIGTERM
+# 2 s in from ending the run within 5 s, after the link and the removal
+# and after the plain rename, on a mount that numbers files by name and on
+# one that numbers them by lookup. Onto the reservation, whose removal may
+# follow the look, signals stay held and the listing is bounded: the run
+# ends in time by itself (reported not found) or by the signal. Each time
+# the file is under its dated name alone in the backing directory.
+for mount in use_ino per_name typed; do
+    backing=$work/$mount.backing place=$work/$mount control=$work/$mount.control log=$work/$mount.log
+    for route in link look; do
+        [ "$mount" = typed ] && [ "$route" = link ] && continue
+        [ "$mount" = typed ] && route=reservation
+        begin "$mount: a listing without end after the $route's change, a SIGTERM 2 s in: the run ends within 5 s"
+        make_files REPORT.TXT
+        if [ "$route" = link ]; then
+            faults readdir-endless-after-change
+            change="^unlink /d/REPORT.TXT 0"
+        else
+            faults link-refuse readdir-endless-after-change
+            change="^rename /d/REPORT.TXT /d/REPO$day 0"
+        fi
+        started=$(date +%s%N)
+        in_background
+        until_log "$change"
+        while [ $(($(date +%s%N) - started)) -lt 2000000000 ]; do sleep 0.05; done
+        kill -TERM "$pid" 2> /dev/null
+        for _ in $(seq 50); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+        if kill -0 "$pid" 2> /dev/null; then
+            fault "the run went on 5 s after SIGTERM"
+            kill -KILL "$pid"
+        fi
+        wait "$pid"
+        status=$?
+        case $route:$status in
+            reservation:1) expect_output "$banner""REPORT.TXT not found"$'\n' ;;
+            *:143) expect_output "$banner" ;;
+            *) fault "status $status" ;;
+        esac
+        in_backing REPO0315.87=REPORT.TXT
+        end
+    done
+done
+
+# The directory reservation's content, read with signals held before the
+# rename, from a listing that gives . and .. without end: read no further
+# than them, it counts as not empty; the run ends by itself within 5 s,
+# reported not found, the reservation gone, the directory kept.
+backing=$work/typed.backing place=$work/typed control=$work/typed.control log=$work/typed.log
+begin "typed: a directory reservation listing . and .. without end: refused within 5 s"
+make_files photos/A.JPG
+faults readdir-dots-endless
+pin 1987-03-15
+"${pinned[@]}" "${runner[@]}" "$MERIVAST" photos > "$out" &
+pid=$!
+started=$(date +%s%N)
+while kill -0 "$pid" 2> /dev/null && [ $(($(date +%s%N) - started)) -lt 2000000000 ]; do sleep 0.05; done
+kill -TERM "$pid" 2> /dev/null
+for _ in $(seq 50); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2> /dev/null; then
+    fault "the run went on 5 s after SIGTERM"
+    kill -KILL "$pid"
+fi
+wait "$pid"
+status=$?
+expect_result "photos not found" 1
+in_backing photos/A.JPG=photos/A.JPG
+[ -z "$(find "$backing/d" -mindepth 1 -maxdepth 1 -name "????$day")" ] || fault "the reservation is left"
+end
+cd /
 
 # Another program holds the directory's lock past the run's wait: the run
 # changes nothing and reports the file not found, after about the wait.

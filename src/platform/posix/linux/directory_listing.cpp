@@ -15,11 +15,13 @@ namespace {
 
 // Reads the open directory `held` from where it stands and hands each name
 // to `wanted` until it answers true. Whether one did; a directory that
-// cannot be read, or reads malformed, counts as one that did.
+// cannot be read, reads malformed or gives more than `most_entries`
+// counts as one that did.
 template <typename Wanted>
-bool any_entry(int held, Wanted wanted)
+bool any_entry(int held, std::size_t most_entries, Wanted wanted)
 {
     alignas(8) char entries[8192]; // a few calls for a large directory
+    std::size_t seen = 0;
     for (;;) {
         long size = kernel_getdents(held, entries, sizeof entries);
         if (size <= 0)
@@ -29,7 +31,7 @@ bool any_entry(int held, Wanted wanted)
             if (size - at <= static_cast<long>(dirent_name))
                 return true;
             std::memcpy(&entry_size, entries + at + offsetof(KernelDirent, size), sizeof entry_size);
-            if (entry_size <= dirent_name || entry_size > size - at)
+            if (entry_size <= dirent_name || entry_size > size - at || seen++ == most_entries)
                 return true;
             const char* name = entries + at + dirent_name;
             std::size_t length = 0; // up to its NUL, within the entry
@@ -49,12 +51,12 @@ bool empty_directory(int held)
     const int reading = openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (reading < 0)
         return false;
-    const bool empty = !any_entry(reading, [](std::string_view name) { return name != "." && name != ".."; });
+    const bool empty = !any_entry(reading, 2, [](std::string_view name) { return name != "." && name != ".."; });
     static_cast<void>(close(reading));
     return empty;
 }
 
-Listing listing_of(int directory, const char* name)
+Listing listing_of(int directory, const char* name, std::size_t most_entries)
 {
     const int held = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (held < 0)
@@ -62,7 +64,7 @@ Listing listing_of(int directory, const char* name)
     // Compared a byte at a time: a call to memcmp would be one more symbol
     // for the loader to resolve in every run.
     bool found = false;
-    const bool stopped = any_entry(held, [name, &found](std::string_view entry) {
+    const bool stopped = any_entry(held, most_entries, [name, &found](std::string_view entry) {
         std::size_t at = 0;
         while (at < entry.size() && name[at] == entry[at])
             ++at;

@@ -88,10 +88,11 @@ constexpr unsigned long cifs_magic = 0xFF534D42; // CIFS_SUPER_MAGIC
 constexpr unsigned long smb2_magic = 0xFE534D42; // SMB2_SUPER_MAGIC
 
 // Every catchable signal held (a SIGTERM, a Ctrl-C waits) from the first
-// call that can make or move a name to the end, when the file has one name
-// again; let act again where that call was refused before anything was
-// done. Until then, signals act: a daemon that never answers a look cannot
-// keep the run from ending.
+// call that can make or move a name until the file has one name again (the
+// old name's removal or the rename answered), or, where a removal of the
+// reservation may follow the looks, to the end; let act again where that
+// call was refused before anything was done. Outside, signals act: a
+// daemon that never finishes a listing cannot keep the run from ending.
 class SignalHold {
 public:
     // Holds them; false where the mask cannot be set. Once held, true.

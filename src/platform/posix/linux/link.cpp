@@ -24,17 +24,38 @@ Outcome after_failed_link(int directory, const char* from, const struct stat& fi
     return Outcome::next_method;
 }
 
+// Where the old name shows another entry after its removal (a logger's new
+// file at once; on a file system that numbers files by lookup, also the
+// file itself, its removal not done): the file has the dated name alone
+// where that shows the file's number, or, where numbers prove nothing,
+// the file's type and one link.
+bool dated_name_alone(int directory, const char* to, const struct stat& held)
+{
+    Seen dated{};
+    if (!seen_now(directory, to, &dated) || (dated.mode & S_IFMT) != (held.st_mode & S_IFMT))
+        return false;
+    return shows_file(dated, held) || dated.links == 1;
+}
+
 // Removes the old name, which the look just before showed to hold `held`.
 // An error may come after the removal was done (a soft NFS mount, a server
 // that times out), so nothing else is removed: both names stay. A removal
 // answered 0 or ENOENT may not have been done: the old name must be gone as
-// the file system itself answers; any entry there, which on a file system
-// that numbers files by lookup cannot be told from the file, keeps both.
-Outcome remove_old_name(int directory, const char* from, const struct stat& held)
+// the file system itself answers, or hold another entry while the dated
+// name shows the file alone; any other answer keeps both. Once the
+// removal is answered, signals act again.
+Outcome remove_old_name(int directory, const char* from, const char* to, const struct stat& held,
+                        SignalHold* signals)
 {
-    if (unlinkat(directory, from, 0) != 0 && errno != ENOENT)
+    const bool answered = unlinkat(directory, from, 0) == 0 || errno == ENOENT;
+    signals->release();
+    if (!answered)
         return Outcome::refused;
-    return name_now(directory, from, held) == NameNow::gone ? Outcome::renamed : Outcome::refused;
+    const NameNow old_name = name_now(directory, from, held);
+    if (old_name == NameNow::gone)
+        return Outcome::renamed;
+    return old_name == NameNow::other && dated_name_alone(directory, to, held) ? Outcome::renamed
+                                                                                : Outcome::refused;
 }
 
 // The old name holds `now`, not the file linked: another file was put
@@ -44,7 +65,7 @@ Outcome remove_old_name(int directory, const char* from, const struct stat& held
 // while it still holds that file. Where neither can be shown (a file system
 // that gives each name its own inode number), both stay.
 Outcome after_old_name_changed(int directory, const char* from, const char* to, const struct stat& file,
-                               const struct stat& now)
+                               const struct stat& now, SignalHold* signals)
 {
     struct stat linked{};
     if (fstatat(directory, to, &linked, AT_SYMLINK_NOFOLLOW) != 0)
@@ -53,7 +74,7 @@ Outcome after_old_name_changed(int directory, const char* from, const char* to, 
         return Outcome::renamed;
     if (!same_file(linked, now) || !holds(directory, from, now))
         return Outcome::refused;
-    return remove_old_name(directory, from, now);
+    return remove_old_name(directory, from, to, now, signals);
 }
 
 } // namespace
@@ -84,8 +105,8 @@ Outcome link_then_unlink(int directory, const char* from, const char* to, Signal
     if (fstatat(directory, from, &now, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? Outcome::renamed : Outcome::refused;
     if (same_file(now, file))
-        return remove_old_name(directory, from, now);
-    return after_old_name_changed(directory, from, to, file, now);
+        return remove_old_name(directory, from, to, now, signals);
+    return after_old_name_changed(directory, from, to, file, now, signals);
 }
 
 } // namespace merivast::sys::fallback

@@ -5,6 +5,7 @@
 #ifndef MERIVAST_PLATFORM_POSIX_LINUX_METHODS_H
 #define MERIVAST_PLATFORM_POSIX_LINUX_METHODS_H
 
+#include <cstddef>
 #include <sys/stat.h>
 
 #include "platform/posix/linux/kernel.h"
@@ -18,9 +19,20 @@ inline bool same_file(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Whether a rename answered 0 took the file from `from`: the old name gone,
-// or holding another file, past FUSE's cache.
-bool renamed_away(int directory, const char* from, const struct stat& file);
+// What both names show after a rename answered 0, past FUSE's cache. Where
+// a file system numbers files by lookup, a number proves nothing at either
+// name: a rename answered 0 and not done shows the old name under a new
+// number, and the dated name under the file's number with the
+// reservation's content. done: the old name gone and the dated name an
+// entry of the file's type, or the old name holding another entry and the
+// dated name the file's number, there not the reservation (another type,
+// mode or owner, or not empty); not_done: the old name
+// holds the file; reservation: the dated name is shown to be the
+// reservation (it looks so, and the file did not); unknown: the rest.
+// A listing longer than `most_entries` cannot tell.
+enum class Moved { done, not_done, reservation, unknown };
+Moved rename_shown(int directory, const char* from, const char* to, const struct stat& file,
+                   const struct stat* reservation, std::size_t most_entries);
 
 // Whether `name` now holds `file`. A name that cannot be looked at does not.
 bool holds(int directory, const char* name, const struct stat& file);
@@ -29,7 +41,7 @@ bool holds(int directory, const char* name, const struct stat& file);
 // name's removal. The new name is never removed once it may hold the file;
 // where the old name cannot be removed, the file keeps both.
 // `signals` are held from the link on, and let act again after a failed
-// link.
+// link, or once the removal is answered.
 Outcome link_then_unlink(int directory, const char* from, const char* to, SignalHold* signals);
 
 // Reserves `to` (an empty file, or an empty directory `as_directory`) and
@@ -40,7 +52,7 @@ bool rename_onto_reservation(int directory, const char* from, const char* to, co
 
 // The look at `to`, in the listing and then by name, and the plain rename,
 // as mv -n does. `link_tried` says whether a link was tried, whose answer
-// the listing must check. `signals` are held from the rename on.
+// the listing must check. `signals` are held for the rename alone.
 Outcome look_then_rename(int directory, const char* from, const char* to, const struct stat& file, bool link_tried,
                          SignalHold* signals);
 

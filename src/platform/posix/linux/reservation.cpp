@@ -59,13 +59,9 @@ bool still_reserved(int directory, const char* name, const struct stat& made)
 // the renamed file. Where statx is missing, the plain look.
 bool still_reserved_now(int directory, const char* name, const struct stat& made)
 {
-    // STATX_TYPE, STATX_MODE, STATX_UID, STATX_INO, STATX_SIZE
-    constexpr unsigned wanted = 0x1U | 0x2U | 0x8U | 0x100U | 0x200U;
-    KernelStatx now{};
-    if (kernel_statx(directory, name, AT_SYMLINK_NOFOLLOW | force_sync, wanted, &now) != 0)
-        return errno == ENOSYS && still_reserved(directory, name, made);
-    return (now.mask & wanted) == wanted && now.ino == made.st_ino && now.mode == made.st_mode &&
-           now.uid == made.st_uid && (S_ISDIR(now.mode) || now.size == 0);
+    Seen now{};
+    return seen_now(directory, name, &now) && now.number == made.st_ino && now.mode == made.st_mode &&
+           now.owner == made.st_uid && (S_ISDIR(now.mode) || now.size == 0);
 }
 
 // Opens what `name` holds now, with `flags`, and reads what it is.
@@ -113,14 +109,16 @@ bool reserve_directory(int directory, const char* name, Reservation* reservation
 
 } // namespace
 
-// The plain rename replaces the reservation. A rename answered 0 must have
-// taken the file from the old name, as on the look's way. If the name no
-// longer holds the reservation just before, or a directory reservation is
-// no longer empty, or the rename fails, the reservation goes again while it
-// is still ours (rmdir removes only an empty directory) and, after a rename
-// was tried, while the old name, asked past the cache, still holds the
-// file; what anyone else put there, and a reservation the file may have
-// replaced, stay.
+// The plain rename replaces the reservation. A rename answered 0 must show
+// done at both names (rename_shown). If the name no longer holds the
+// reservation just before, or a directory reservation is no longer empty,
+// or the rename fails, the reservation goes again while it is still ours
+// (rmdir removes only an empty directory) and, after a rename was tried,
+// while the old name, asked past the cache, still holds the file, or the
+// dated name is shown to be the reservation; what anyone else put there,
+// and a reservation the file may have replaced, stay. Signals are held to
+// the end, so every listing read here is bounded: one longer counts as a
+// check that cannot be made, and removes nothing.
 bool rename_onto_reservation(int directory, const char* from, const char* to, const struct stat& file,
                              SignalHold* signals)
 {
@@ -130,21 +128,22 @@ bool rename_onto_reservation(int directory, const char* from, const char* to, co
         return false;
     if (!(as_directory ? reserve_directory(directory, to, &reservation) : reserve_file(directory, to, &reservation)))
         return false;
-    bool renamed = false;
     bool untouched = true;
-    NameNow old_name = NameNow::holds_file; // no rename tried: the file has not moved
+    Moved moved = Moved::not_done; // no rename tried: the file has not moved
     if (still_reserved(directory, to, reservation.identity) && (!as_directory || empty_directory(reservation.held))) {
-        renamed = renameat(directory, from, directory, to) == 0;
-        untouched = renamed || refused_untouched(errno);
-        old_name = name_now(directory, from, file);
-        if (renamed)
-            renamed = old_name == NameNow::gone || old_name == NameNow::other;
+        const bool answered = renameat(directory, from, directory, to) == 0;
+        untouched = answered || refused_untouched(errno);
+        if (answered)
+            moved = rename_shown(directory, from, to, file, &reservation.identity, held_listing_entries);
+        else if (name_now(directory, from, file, held_listing_entries) != NameNow::holds_file)
+            moved = Moved::unknown;
     }
-    if (!renamed && untouched && old_name == NameNow::holds_file &&
-        still_reserved_now(directory, to, reservation.identity))
+    const bool reserved = moved == Moved::reservation ||
+                          (moved == Moved::not_done && still_reserved_now(directory, to, reservation.identity));
+    if (untouched && reserved)
         static_cast<void>(unlinkat(directory, to, as_directory ? AT_REMOVEDIR : 0));
     static_cast<void>(close(reservation.held));
-    return renamed;
+    return moved == Moved::done;
 }
 
 } // namespace merivast::sys::fallback
