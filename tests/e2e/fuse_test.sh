@@ -253,7 +253,7 @@ rclone_uploaded()
             <(cd "$storage" && find "$case_dir" -type f -printf '%p %s %T@\n' 2> /dev/null | LC_ALL=C sort))
         [ -n "$lacking" ] || return 0
         if [ "$SECONDS" -ge "$deadline" ]; then
-            unsettled="after 30 s rclone had not uploaded (path, size, time): $(tr '\n' '|' <<< "$lacking")"
+            unsettled="after 30 s rclone had not uploaded (path, size, time): ${lacking//$'\n'/ | }"
             return 1
         fi
         sleep 0.02
