@@ -118,11 +118,15 @@ listing()
 # Where a file system needs it, the files a case makes are stored before
 # the run, and the outcome is read from the storage after it, by settle_KIND
 # (archivemount writes renames of entries made since the mount under their
-# old names, and after a directory's rename shows what it holds as missing).
+# old names, and after a directory's rename shows what it holds as missing;
+# rclone with a write cache loses files a directory's rename catches still
+# uploading, whichever tool renames). A hook that fails says why in $unsettled.
 settle()
 {
     declare -F "settle_$kind" > /dev/null || return 0
-    cd / && "settle_$kind" && cd "$place/$case_dir" || fault "the mount could not be made again"
+    unsettled=
+    cd / && "settle_$kind" || fault "$unsettled"
+    cd "$place/$case_dir" || fault "the case's directory is gone from the mount"
 }
 eval "lib_$(declare -f make_files)"
 make_files() { lib_make_files "$@"; settle; }
@@ -215,7 +219,11 @@ mount_zip() { serve "$1" fuse-zip -f "$work/archive.zip" "$1"; }
 storage_zip() { mkdir "$1" && { [ ! -e "$work/archive.zip" ] || unzip -q "$work/archive.zip" -d "$1"; }; }
 mount_archive() { tar -cf "$work/archive.tar" -T /dev/null && serve "$1" archivemount -f -o nobackup "$work/archive.tar" "$1"; }
 storage_archive() { mkdir "$1" && tar -xf "$work/archive.tar" -C "$1"; }
-settle_archive() { unmount "$place" && serve "$place" archivemount -f -o nobackup "$work/archive.tar" "$place"; }
+settle_archive()
+{
+    unmount "$place" && serve "$place" archivemount -f -o nobackup "$work/archive.tar" "$place" ||
+        { unsettled="the mount could not be made again"; return 1; }
+}
 # rclone reads no configuration of the user's, and caches under the test's own directory.
 rclone_mount()
 {
@@ -230,6 +238,27 @@ mount_rclone-writes()
         rclone_mount "$1" ":local:$work/rclone-writes.src" --vfs-cache-mode writes --vfs-write-back 0s
 }
 storage_rclone-writes() { ln -s "$work/rclone-writes.src" "$1"; }
+settle_rclone-writes() { rclone_uploaded "$work/rclone-writes.src"; }
+
+# rclone_uploaded STORAGE: waits, 30 s at most, until STORAGE holds each file
+# the case's directory shows, at its size and modification time, which
+# rclone's local backend sets last. close returns before rclone has had the
+# release that starts the upload, and rclone's remote control (vfs/stats)
+# counts no upload made at once (--vfs-write-back 0s).
+rclone_uploaded()
+{
+    local storage=$1 deadline=$((SECONDS + 30)) lacking
+    while :; do
+        lacking=$(LC_ALL=C comm -23 <(cd "$place" && find "$case_dir" -type f -printf '%p %s %T@\n' | LC_ALL=C sort) \
+            <(cd "$storage" && find "$case_dir" -type f -printf '%p %s %T@\n' 2> /dev/null | LC_ALL=C sort))
+        [ -n "$lacking" ] || return 0
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            unsettled="after 30 s rclone had not uploaded (path, size, time): ${lacking//$'\n'/ | }"
+            return 1
+        fi
+        sleep 0.02
+    done
+}
 mount_rclone-sftp()
 {
     start_sshd && mkdir "$work/rclone-sftp.src" || return 1

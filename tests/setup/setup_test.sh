@@ -3,11 +3,14 @@
 # The README's first two commands where packages are missing: the first line
 # exactly as the README writes it, run in a fresh clone as root with no sudo
 # anywhere, and the install step of both as a user who has sudo. Each runs in
-# a throwaway root (this machine's own root under an overlay on a tmpfs, in a
+# a throwaway root (this machine's own root under an overlay on a tmpfs, with
+# package state of its own that no other install reaches, in a
 # mount namespace of its own) from which a package or two is removed first.
 # Run as root, through sudo when the suite runs as a user. The user's sudo
 # is passwordless; it must be called for the missing packages and not when
-# nothing is missing.
+# nothing is missing. tests/setup/install_loop.sh COMMAND runs COMMAND while
+# a package of its own is installed and removed again and again: the test
+# passes beside it (install_loop.sh ctest --test-dir build -R '^setup$').
 # Usage: setup_test.sh SOURCE_DIR
 set -u
 source=$(realpath "$1")
@@ -21,7 +24,7 @@ if [ "${2-}" != --inside ]; then
         command -v sudo > /dev/null || { echo "setup_test.sh needs root or sudo (Debian package sudo)"; exit 1; }
         exec sudo bash "$0" "$source"
     fi
-    for tool in unshare:util-linux lslocks:util-linux git:git sudo:sudo useradd:passwd apt-get:apt; do
+    for tool in unshare:util-linux git:git sudo:sudo useradd:passwd apt-get:apt python3:python3; do
         command -v "${tool%%:*}" > /dev/null ||
             { echo "missing ${tool%%:*} (Debian package ${tool#*:})"; exit 1; }
     done
@@ -61,17 +64,82 @@ mount -t overlay overlay -o "lowerdir=/,upperdir=$work/layer/upper,workdir=$work
 mountpoint -q "$root" || die "the overlay is not mounted"
 mount -t proc proc "$root/proc" && mount --rbind /dev "$root/dev" || die "cannot mount /proc and /dev"
 
-# Other installs on this machine change the lower layer while the test runs:
-# the throwaway root gets its own copy of the package database, taken while
-# no dpkg holds its lock and whole.
-for try in $(seq 120); do
-    if ! lslocks -n -o PATH | grep -q '^/var/lib/dpkg/lock'; then
-        cp -a /var/lib/dpkg/. "$root/var/lib/dpkg/" &&
-            [ -z "$(chroot "$root" dpkg --audit 2>&1)" ] && break
-    fi
-    [ "$try" -lt 120 ] || die "the package database stayed busy for ten minutes"
-    sleep 5
+# Other installs on this machine change the lower layer while the test runs,
+# and a merged directory shows what they add there. The throwaway root has
+# its own package state instead: the dpkg database, debconf's answers and
+# apt's lists and cache, copied into the tmpfs while the test holds the
+# locks an install takes, and bound over the root's paths. The packages apt
+# downloaded, which it never writes again, are hard links where $work is on
+# their file system (else the root's apt downloads what it needs).
+state=$work/layer/state
+package_state=(/var/lib/dpkg /var/cache/debconf /var/lib/apt /var/cache/apt)
+copy_package_state()
+{
+    local dir entry archives=/var/cache/apt/archives
+    for dir in "${package_state[@]}"; do
+        mkdir -p "$state$dir" && chmod --reference="$dir" "$state$dir" || return 1
+        for entry in "$dir"/* "$dir"/.[!.]*; do
+            [ -e "$entry" ] && [ "$entry" != "$archives" ] || continue
+            cp -a "$entry" "$state$dir/" || return 1
+        done
+    done
+    mkdir "$state$archives" "$work/archives" "$work/archives/partial" && cp -a "$archives/lock" "$work/archives/" &&
+        chown --reference="$archives/partial" "$work/archives/partial" &&
+        chmod --reference="$archives/partial" "$work/archives/partial" || return 1
+    find "$archives" -maxdepth 1 -name '*.deb' -exec cp -al -t "$work/archives/" {} + 2> /dev/null
+    return 0
+}
+# hold_package_locks SECONDS: takes dpkg's and apt's locks as an install
+# does, waiting SECONDS at most, answers "held" and keeps them until its
+# input ends; answers "busy" when they stayed taken.
+hold_package_locks()
+{
+    python3 -c '
+import fcntl, math, os, signal, sys, time
+deadline = time.monotonic() + float(sys.argv[1])
+locks = ["/var/lib/dpkg/lock-frontend", "/var/lib/dpkg/lock",
+         "/var/lib/apt/lists/lock", "/var/cache/apt/archives/lock"]
+def expired(signum, frame):
+    print("busy", flush=True)
+    sys.exit(1)
+signal.signal(signal.SIGALRM, expired)
+while True:
+    signal.alarm(max(1, math.ceil(deadline - time.monotonic())))
+    fds = [os.open(path, os.O_RDWR | os.O_CREAT, 0o640) for path in locks]
+    # The frontend lock is waited for, as apt does; the others, which an
+    # install takes after it, only tried, so that no two waits cross.
+    fcntl.lockf(fds[0], fcntl.LOCK_EX)
+    try:
+        for fd in fds[1:]:
+            fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        break
+    except OSError:
+        for fd in fds:
+            os.close(fd)
+        time.sleep(0.05)
+signal.alarm(0)
+print("held", flush=True)
+sys.stdin.read()
+' "$1"
+}
+wait_minutes=4   # well within CTest's 10 minutes for the whole test
+coproc package_locks { hold_package_locks $((wait_minutes * 60)); }
+locks_out=${package_locks[0]} locks_in=${package_locks[1]} locks_pid=$package_locks_PID
+waited=$SECONDS
+read -r answer <&"$locks_out"
+[ "$answer" = held ] || die "the machine's dpkg or apt held its locks for $wait_minutes minutes"
+echo "package state of its own, copied after $((SECONDS - waited)) s waiting for dpkg's and apt's locks"
+copy_package_state
+copied=$?
+exec {locks_in}>&- {locks_out}<&-
+wait "$locks_pid"
+[ "$copied" = 0 ] || die "cannot copy the package state into the tmpfs"
+for dir in "${package_state[@]}"; do
+    mount --bind "$state$dir" "$root$dir" || die "cannot bind the root's own $dir"
 done
+mount --bind "$work/archives" "$root/var/cache/apt/archives" || die "cannot bind the root's own package cache"
+audit=$(chroot "$root" dpkg --audit 2>&1)
+[ -z "$audit" ] || die "the package database copied is not whole: $audit"
 
 sys_path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 in_root() { chroot "$root" env -i HOME=/root PATH=$sys_path LANG=C.UTF-8 "$@"; }
