@@ -168,7 +168,7 @@ for i in "${!screen_args[@]}"; do
     screen=$(perl -e 'local $/; my $cells = <STDIN>; my $text = join "", map { substr $_, 0, 1 } unpack "(a2)*", $cells;
                       print map { s/ +$//r . "\n" } unpack "(a80)*", $text' < "$drive/SCREEN$i.TXT")
     [ "$(stat -c %s "$drive/SCREEN$i.TXT" 2> /dev/null)" = 4000 ] || fault "no screen read back"
-    expect_screen "MERIVAST -- Version 1.1" "${screen_lines[i]}"
+    expect_screen "$banner_line" "${screen_lines[i]}"
     end
 done
 

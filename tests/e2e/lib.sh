@@ -32,7 +32,7 @@ read -ra runner <<< "${MERIVAST_RUNNER:-}"
 line_end=$'\n'  # how the tool ends its lines
 out=$work/out status=
 
-banner=$'\nMERIVAST -- Version 1.1\n'
+. "$(dirname "${BASH_SOURCE[0]}")/banner.sh"
 # The usage screen after the banner, without its last LF.
 usage_screen="            renames a file to a name that carries today's date
 

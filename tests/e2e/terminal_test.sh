@@ -105,19 +105,19 @@ locale_case "LC_CTYPE= LANG=en_US.ISO-8859-1"          "${as_ascii[@]}"
 # screen, and the line its text.
 begin "a plain name in tmux"
 on_screen 1987-03-15 MISSING.TXT
-expect_screen "MERIVAST -- Version 1.1" "MISSING.TXT not found"
+expect_screen "$banner_line" "MISSING.TXT not found"
 plain_title=$title
 end
 
 begin "an OSC title sequence in tmux"
 on_screen 1987-03-15 "$e]0;pwned$bel.txt"
-expect_screen "MERIVAST -- Version 1.1" "?]0;pwned?.txt not found"
+expect_screen "$banner_line" "?]0;pwned?.txt not found"
 [ "$title" = "$plain_title" ] || fault "the pane's title became '$title'"
 end
 
 begin "a clear-screen sequence in tmux"
 on_screen 1987-03-15 "$e[2J.txt"
-expect_screen "MERIVAST -- Version 1.1" "?[2J.txt not found"
+expect_screen "$banner_line" "?[2J.txt not found"
 end
 
 begin "a carriage return in tmux"

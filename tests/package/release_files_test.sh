@@ -19,7 +19,7 @@ for tool in readelf:binutils rpm:rpm rpmlint:rpmlint unzip:unzip dosbox:dosbox q
     command -v "${tool%%:*}" > /dev/null ||
         { echo "missing ${tool%%:*} (Debian package ${tool#*:}; tools/test-all installs it)"; exit 1; }
 done
-version=1.1
+version=$release_version
 dist=$work/dist
 
 # The static binaries, by tarball: the ELF machine readelf names and what
@@ -124,7 +124,7 @@ $(printf -- "-rw-r--r-- 0/0 $tree/doc/%s\n" $pages)
     [ "$(LC_ALL=C readelf -hW "$unpacked/bin/merivast" | sed -n 's/^ *Machine: *//p')" = "$machine" ] ||
         fault "machine: $(readelf -h "$unpacked/bin/merivast" 2>&1 | grep Machine)"
     readelf -l "$unpacked/bin/merivast" | grep -q INTERP && fault "the binary has a program interpreter"
-    cmp -s "$unpacked/share/man/man1/merivast.1" "$source/doc/merivast.1" || fault "the man page differs"
+    cmp -s "$unpacked/share/man/man1/merivast.1" "$build/merivast.1" || fault "the man page differs"
     check_user_page "$unpacked/README.md" tarball "$source"
     bash "$source/packaging/user-page.sh" tarball | cmp -s - "$unpacked/README.md" ||
         fault "the README is not packaging/user-page.sh's page"
@@ -183,7 +183,7 @@ d -rw-r--r-- root:root /usr/share/man/man1/merivast.1.gz" ] || fault "files: $fi
         fault "installed: $installed"
     cmp -s "$root/usr/bin/merivast" "$work/merivast-$version-linux-${arch#*:}/merivast-$version-linux-${arch#*:}/bin/merivast" ||
         fault "the binary is not the tarball's"
-    zcat "$root/usr/share/man/man1/merivast.1.gz" | cmp -s - "$source/doc/merivast.1" || fault "the man page differs"
+    zcat "$root/usr/share/man/man1/merivast.1.gz" | cmp -s - "$build/merivast.1" || fault "the man page differs"
     check_user_page "$root/usr/share/doc/merivast/README.md" rpm "$source"
     bash "$source/packaging/user-page.sh" rpm | cmp -s - "$root/usr/share/doc/merivast/README.md" ||
         fault "the README is not packaging/user-page.sh's page"
@@ -203,8 +203,8 @@ unzip -tq "$zip_file" > "$work/unzip.log" 2>&1 || { fault "unzip -t:"; cat "$wor
     fault "contents: $(unzip -Z1 "$zip_file" | tr '\n' ' ')"
 mkdir "$work/windows" && unzip -q "$zip_file" -d "$work/windows"
 crlf_of "$source/LICENSE" | cmp -s - "$work/windows/LICENSE.txt" || fault "LICENSE.txt is not LICENSE in CR LF"
-crlf_of "$source/packaging/windows/README.txt" | cmp -s - "$work/windows/README.txt" ||
-    fault "README.txt is not packaging/windows/README.txt in CR LF"
+sed "s/@VERSION@/$version/g" "$source/packaging/windows/README.txt" | crlf_of /dev/stdin |
+    cmp -s - "$work/windows/README.txt" || fault "README.txt is not packaging/windows/README.txt in CR LF, with the version"
 end
 
 # The page a Windows user opens first: for a text editor or TYPE in a
@@ -279,7 +279,7 @@ out=$fos/OUT.TXT line_end=$'\r\n'
 expect_output "${banner}C:\\REPORT.TXT renamed to C:\\REPO0315.87"$'\n'
 line_end=$'\n'
 [ -f "$fos/REPO0315.87" ] && [ ! -e "$fos/REPORT.TXT" ] || fault "REPORT.TXT was not renamed to REPO0315.87"
-[ "$(head -n 1 "$fos/TYPE.TXT" 2> /dev/null)" = "$(head -n 1 "$source/packaging/freedos/merivast.txt")"$'\r' ] ||
+[ "$(head -n 1 "$fos/TYPE.TXT" 2> /dev/null)" = "$(sed "s/@VERSION@/$version/g; 1q" "$source/packaging/freedos/merivast.txt")"$'\r' ] ||
     fault "TYPE shows: $(head -n 1 "$fos/TYPE.TXT" 2> /dev/null | od -An -c | head -n 2)"
 end
 

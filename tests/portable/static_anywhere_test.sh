@@ -19,7 +19,7 @@ command -v readelf > /dev/null || { echo "readelf missing (Debian package binuti
 "$top/tools/debian-root" "$DEBIAN_ROOT" || exit 1
 
 export TZ=UTC0
-banner=$'\nMERIVAST -- Version 1.1\n'
+. "$top/tests/e2e/banner.sh"
 passed=0 failed=0 case_faults=0
 work=$(mktemp -d) || { echo "cannot make a temporary directory"; exit 1; }
 runs=()

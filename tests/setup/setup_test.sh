@@ -8,6 +8,7 @@
 # Usage: setup_test.sh SOURCE_DIR
 set -u
 source=$(realpath "$1")
+. "$source/tests/e2e/banner.sh"
 # A git checkout of its own (git's ownership check aside), not a directory inside one.
 prefix=$(git -c safe.directory='*' -C "$source" rev-parse --show-prefix 2> /dev/null) && [ -z "$prefix" ] ||
     { echo "not run: $source is not a git checkout, and the test clones it"; exit 77; }
@@ -135,7 +136,7 @@ status=$?
 [ "$status" = 0 ] || { fault "the first command as root ended with status $status:"; tail -n 30 "$work/root.log"; }
 installed g++ || fault "the first command as root did not install g++"
 [ "$(sudo_uses)" = "$uses" ] || fault "the first command as root called sudo"
-grep -qx 'MERIVAST -- Version 1.1' "$work/root.log" || fault "no banner from build/merivast"
+grep -qxF "$banner_line" "$work/root.log" || fault "no banner from build/merivast"
 [ "$(tail -n 1 "$work/root.log")" = 'Usage: MERIVAST [d:][\path\]filename.ext' ] ||
     fault "the first command did not end with the usage screen"
 

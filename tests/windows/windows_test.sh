@@ -230,13 +230,13 @@ end
 
 begin "a plain name in tmux"
 on_screen 1987-03-15 MISSING.TXT
-expect_screen "MERIVAST -- Version 1.1" "MISSING.TXT not found"
+expect_screen "$banner_line" "MISSING.TXT not found"
 plain_title=$title
 end
 
 begin "an OSC title sequence and a colour in tmux"
 on_screen 1987-03-15 "$e]0;pwned$bel$e[31m.txt"
-expect_screen "MERIVAST -- Version 1.1" "?]0;pwned??[31m.txt not found"
+expect_screen "$banner_line" "?]0;pwned??[31m.txt not found"
 [ "$title" = "$plain_title" ] || fault "the pane's title became '$title'"
 end
 
