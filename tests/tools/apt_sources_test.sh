@@ -6,17 +6,7 @@
 # debootstrap the mirror and keyring of the machine's own configuration,
 # seen by a stand-in debootstrap that records its arguments. The samples'
 # host names exist nowhere else, so a mirror written into the tools fails.
-set -u
-top=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d) || { echo "cannot make a temporary directory"; exit 1; }
-trap 'rm -rf --one-file-system -- "$work"' EXIT
-passed=0 failed=0
-
-check()
-{
-    if [ "$2" = "$3" ]; then passed=$((passed + 1)); else
-        failed=$((failed + 1)); printf 'FAIL %s:\n  expected: %s\n  actual:   %s\n' "$1" "$3" "$2"; fi
-}
+. "$(dirname "$0")/checks.sh"
 
 # sample NAME RELEASE: an apt configuration $work/NAME/apt (filled by the
 # caller) and an os-release naming RELEASE.

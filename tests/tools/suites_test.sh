@@ -3,17 +3,7 @@
 # tools/suites.sh, which tools/test-all ends with: small CMake projects whose
 # tests pass, fail, are skipped, disabled or cannot start give each suite's
 # counts, the last line and the status, and every suite runs.
-set -u
-top=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d) || { echo "cannot make a temporary directory"; exit 1; }
-trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
-
-check()
-{
-    if [ "$2" = "$3" ]; then passed=$((passed + 1)); else
-        failed=$((failed + 1)); printf 'FAIL %s:\n  expected: %s\n  actual:   %s\n' "$1" "$3" "$2"; fi
-}
+. "$(dirname "$0")/checks.sh"
 
 # project DIR TEST...: a project whose tests are NAME=COMMAND, or NAME=skip
 # (status 77, taken as skipped), NAME=disabled; "broken" makes one that does
