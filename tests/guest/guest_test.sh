@@ -10,20 +10,8 @@
 # qemu-system-x86_64 (Debian package qemu-system-x86), busybox-static,
 # mkfs.vfat, mkfs.exfat and mkfs.ext4; where one is missing, the test fails
 # under MERIVAST_REQUIRE_MOUNTS and is skipped (status 77) elsewhere.
-set -u
-: "${MERIVAST:?MERIVAST must name the static binary}"
-: "${GUEST_DIR:?GUEST_DIR must name the directory the guest images are kept in}"
-here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
-MERIVAST=$(realpath "$MERIVAST")
+. "$(dirname "$0")/qemu.sh"
 script=${GUEST_SCRIPT:-mounts.sh}
-
-cannot()
-{
-    if [ -n "${MERIVAST_REQUIRE_MOUNTS:-}" ]; then echo "FAIL: $1"; exit 1; fi
-    echo "skipped: $1"
-    exit 77
-}
 [ "$(id -u)" -eq 0 ] || cannot "needs root (the guest's images)"
 for tool in qemu-system-x86_64:qemu-system-x86 busybox:busybox-static mkfs.vfat:dosfstools \
             mkfs.exfat:exfatprogs mkfs.ext4:e2fsprogs debootstrap:debootstrap depmod:kmod cpio:cpio; do
@@ -45,20 +33,11 @@ truncate -s 64M "$work/results.img" "$work/vfat.img" "$work/exfat.img" "$work/ex
     mkfs.vfat "$work/vfat.img" > /dev/null && mkfs.exfat "$work/exfat.img" > /dev/null &&
     mkfs.ext4 -q -F "$work/ext4.img" || exit 1
 
-drives=()
-for disk in root:"$GUEST_DIR/root.img":snapshot=on modules:"$GUEST_DIR/modules.img":readonly=on \
-            job:"$work/job.tar":readonly=on results:"$work/results.img": vfat:"$work/vfat.img": \
-            exfat:"$work/exfat.img": ext4:"$work/ext4.img":; do
-    IFS=: read -r serial file option <<< "$disk"
-    drives+=(-drive "file=$file,if=none,id=$serial,format=raw${option:+,$option}"
-             -device "virtio-blk-pci,drive=$serial,serial=$serial")
-done
+guest_command job:"$work/job.tar":readonly=on results:"$work/results.img": vfat:"$work/vfat.img": \
+              exfat:"$work/exfat.img": ext4:"$work/ext4.img":
 started=$SECONDS
 # The guest ends itself; the timeout (GUEST_TIMEOUT seconds) is for a guest that hangs.
-TMPDIR=$work timeout "${GUEST_TIMEOUT:-1500}" qemu-system-x86_64 -accel tcg -cpu max -smp 2 -m 1536 -nodefaults -no-reboot \
-    -display none -serial "file:$work/console.log" -nic none \
-    -kernel "$GUEST_DIR/vmlinuz" -initrd "$GUEST_DIR/initrd.gz" -append "console=ttyS0 panic=-1 quiet" \
-    "${drives[@]}" \
+TMPDIR=$work timeout "${GUEST_TIMEOUT:-1500}" "${guest[@]}" \
     -virtfs "local,path=$work/9p-passthrough,mount_tag=passthrough,security_model=passthrough,id=p9a" \
     -virtfs "local,path=$work/9p-mapped,mount_tag=mapped,security_model=mapped-xattr,id=p9b"
 qemu_status=$?
