@@ -22,7 +22,7 @@ done
 work=$(mktemp -d) || { echo "cannot make a temporary directory"; exit 1; }
 trap 'rm -rf --one-file-system -- "$work"' EXIT
 mkdir "$work/job" "$work/results" "$work/9p-passthrough" "$work/9p-mapped" || exit 1
-cp "$here/boot" "$work/job/boot" && cp "$here/$script" "$work/job/run" && cp "$here/listing.sh" "$work/job/" &&
+cp "$here/boot" "$work/job/boot" && cp "$here/$script" "$work/job/run" && cp "$top/tests/e2e/mount_checks.sh" "$work/job/" &&
     cp "$top/tests/e2e/lib.sh" "$top/tests/e2e/banner.sh" "$work/job/" && cp "$MERIVAST" "$work/job/merivast" || exit 1
 # What the caller asks of the guest's script: the kinds, the full measure.
 for name in GUEST_KINDS GUEST_ROUNDS; do
@@ -52,7 +52,7 @@ echo "the guest ran for $((SECONDS - started)) s, its script $(cat "$work/result
 
 # The 9p directories, read here after the guest has ended, hold what the
 # guest's mounts showed.
-. "$here/listing.sh"
+. "$top/tests/e2e/mount_checks.sh"
 host_failed=0
 for kind in 9p-passthrough 9p-mapped; do
     [ -f "$work/results/$kind.expected" ] || continue

@@ -24,7 +24,7 @@ export MERIVAST=/job/merivast MERIVAST_STATIC=1
 # The host may name the kinds to run (GUEST_KINDS).
 [ ! -f /job/kinds ] || . /job/kinds
 . /job/lib.sh
-. /job/listing.sh
+. /job/mount_checks.sh
 results=/results
 
 # Each case runs in a directory of its own on the file system under test,
