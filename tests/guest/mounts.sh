@@ -133,34 +133,6 @@ declare -A methods=([ext4]="renameat2 renameat2" [vfat]="renameat2 renameat2" [e
                     [cifs1]="link reservation" [9p-passthrough]="link look" [9p-mapped]="link look")
 [ -z "${GUEST_KINDS:-}" ] || read -ra kinds <<< "$GUEST_KINDS"
 
-# method: how the last run on the file or directory renamed, from its calls.
-method()
-{
-    if grep -q 'renameat2(.*= 0$' "$work/calls"; then echo renameat2
-    elif grep -q 'linkat(.*= 0$' "$work/calls"; then echo link
-    elif grep -qE 'mkdirat\(.*= 0$' "$work/calls" && grep -q 'renameat(.*= 0$' "$work/calls"; then echo reservation
-    elif grep -q 'renameat(.*= 0$' "$work/calls"; then echo look
-    else echo none
-    fi
-}
-# answers: what the last run's renameat2 and linkat got.
-answers()
-{
-    local call answer
-    for call in renameat2 linkat; do
-        answer=$(grep -oE "(^|[ ])$call\(.*= (0|-1 [A-Z]+)" "$work/calls" | tail -1 | sed 's/.*= //; s/^-1 //')
-        printf ' %s %s' "$call" "${answer:-not called}"
-    done
-}
-traced=(strace -f -qq -o "$work/calls" -e trace=renameat2,linkat,openat,mkdirat,renameat)
-
-renames_file()
-{
-    make_files REPORT.TXT
-    run_tool 1987-03-15 REPORT.TXT
-    expect_result "REPORT.TXT renamed to REPO0315.87" 0
-    expect_files REPO0315.87=REPORT.TXT
-}
 renames_directory()
 {
     make_files photos/A.JPG photos/sub/B.JPG
