@@ -67,6 +67,7 @@ make_files app.log
 command=$(sed -e 's|^cd /var/log/myapp && ||' -e 's|\\%|%|g' <<< "$cron")
 [ "$command" != "$cron" ] || fault "the crontab line does not start with 'cd /var/log/myapp && '"
 run_example "$command"
+# shellcheck disable=SC2012 # the case's own names, plain ASCII
 [ "$(ls)" = "$(printf '%s\n' app0315.87 merivast-1987.txt)" ] || fault "files: $(ls | tr '\n' ' ')"
 grep -q 'app.log renamed to app0315.87' "merivast-1987.txt" || fault "the record holds: $(cat merivast-1987.txt)"
 mkdir DIR && cp merivast-1987.txt DIR/

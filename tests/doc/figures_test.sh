@@ -18,6 +18,7 @@ counts=$(cd "$source" && bash -c '
     eval "$(sed -n "/^packages=(/,/^tools\/setup /p" tools/test-all | grep -v "^tools/setup ")"
     printf "%s\n" "${packages[@]}" | sort -u | wc -l
     printf "%s\n" "${cross_archs[@]}" | grep -vcx riscv64')
+# shellcheck disable=SC2086,SC2116 # echo folds the counts onto one line
 read -r packages archs <<< "$(echo $counts)"
 [ "${packages:-0}" -gt 40 ] || fail "cannot count the packages of tools/test-all: $counts"
 words=(zero one two three four five six seven eight nine ten eleven twelve)

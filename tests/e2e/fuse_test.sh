@@ -86,7 +86,7 @@ unmount()
 # Each case runs in a directory of its own on the file system under test,
 # kept to the end: what the mount shows there when the case ends is noted,
 # and the storage must hold the same once the daemon has ended.
-place= cases=0 case_dir=
+place='' cases=0 case_dir=''
 fresh_dir()
 {
     cases=$((cases + 1)) case_dir=c$cases
@@ -139,7 +139,8 @@ start_sshd()
     mkdir "$dir" && ssh-keygen -q -t ed25519 -N '' -f "$dir/host" && ssh-keygen -q -t ed25519 -N '' -f "$dir/user" &&
         cp "$dir/user.pub" "$dir/authorized_keys" || return 1
     # Debian's service makes this directory, which sshd insists on.
-        mkdir -p -m 0755 /run/sshd || return 1
+    # shellcheck disable=SC2174 # /run is there: the mode is for sshd's directory alone
+    mkdir -p -m 0755 /run/sshd || return 1
     for _ in $(seq 20); do
         port=$((20000 + RANDOM % 30000))
         printf '%s\n' "ListenAddress 127.0.0.1" "Port $port" "HostKey $dir/host" \

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034,SC2154 # used by, and reading work and day of, the scripts that source it after lib.sh
 # What the mount tests (tests/e2e/fuse_test.sh on the host, tests/guest/
 # mounts.sh in the guest, which copies this file in) share, after lib.sh:
 # the storage listing, how a run renamed, and a file renamed.
@@ -40,7 +40,7 @@ answers()
         printf ' %s %s' "$call" "${answer:-not called}"
     done
 }
-traced=(strace -f -qq -o "$work/calls" -e trace=renameat2,linkat,openat,mkdirat,renameat)
+traced=(strace -f -qq -o "$work/calls" -e "trace=renameat2,linkat,openat,mkdirat,renameat")
 
 # A file renamed: REPORT.TXT becomes REPO0315.87, its content kept.
 renames_file()

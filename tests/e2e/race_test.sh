@@ -18,7 +18,7 @@ pin 1987-03-15
 dir=
 compete()
 {
-    local i names=() winners=0 winner= line
+    local i names=() winners=0 winner='' line
     for i in $(seq -w 0 $((runners - 1))); do names+=("${dir}REPO$i.TXT"); done
     make_files "${names[@]}"
     mkdir "$work/runs"

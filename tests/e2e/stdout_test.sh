@@ -17,6 +17,7 @@ with_stdout()
         broken-pipe)
             # A FIFO whose only reader has gone: every write gets EPIPE (and SIGPIPE).
             mkfifo "$work/pipe"
+            # shellcheck disable=SC2094 # the FIFO opened for reading and writing on purpose
             exec 4<> "$work/pipe" 5> "$work/pipe" 4<&-
             "${run[@]}" >&5
             local result=$?

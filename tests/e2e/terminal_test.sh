@@ -41,9 +41,9 @@ shown_case()
 e=$'\e' bel=$'\a' cr=$'\r'
 #          argument                 on a terminal            the line's bytes elsewhere          status before after
 shown_case "$e]0;pwned$bel.txt"     "?]0;pwned?.txt not found" "$e]0;pwned$bel.txt not found"   1 "" ""
-shown_case "$e[2J.txt"              "?[2J.txt not found"     "$e[2J.txt not found"               1 "" ""
+shown_case "${e}[2J.txt"              "?[2J.txt not found"     "${e}[2J.txt not found"               1 "" ""
 shown_case "ab${cr}XY.txt"          "ab?XY.txt renamed to ab?X0315.87" "ab${cr}XY.txt renamed to ab${cr}X0315.87" 0 "ab${cr}XY.txt" "ab${cr}X0315.87=ab${cr}XY.txt"
-shown_case "$e[1mREPORT.TXT"        "Filename ?[1m0315.87 exists" "Filename $e[1m0315.87 exists"  1 "$e[1mREPORT.TXT $e[1m0315.87" "$e[1mREPORT.TXT=$e[1mREPORT.TXT $e[1m0315.87=$e[1m0315.87"
+shown_case "${e}[1mREPORT.TXT"        "Filename ?[1m0315.87 exists" "Filename ${e}[1m0315.87 exists"  1 "${e}[1mREPORT.TXT ${e}[1m0315.87" "${e}[1mREPORT.TXT=${e}[1mREPORT.TXT ${e}[1m0315.87=${e}[1m0315.87"
 # C2 9B is the one-byte CSI of C1; FF is no UTF-8 at all; DEL.
 shown_case $'\xc2\x9b31m\xff\x7f.txt' "?31m??.txt not found"  $'\xc2\x9b31m\xff\x7f.txt not found' 1 "" ""
 # Printable UTF-8 and format characters such as U+202E pass as they are.
@@ -116,7 +116,7 @@ expect_screen "$banner_line" "?]0;pwned?.txt not found"
 end
 
 begin "a clear-screen sequence in tmux"
-on_screen 1987-03-15 "$e[2J.txt"
+on_screen 1987-03-15 "${e}[2J.txt"
 expect_screen "$banner_line" "?[2J.txt not found"
 end
 

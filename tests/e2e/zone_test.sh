@@ -6,6 +6,7 @@
 . "$(dirname "$0")/lib.sh"
 
 stamps=()
+# shellcheck disable=SC2178,SC2128 # strings here; lib.sh's arrays of these names are a function's locals
 for zone in Pacific/Kiritimati Etc/GMT+12; do
     [ -r "/usr/share/zoneinfo/$zone" ] || { echo "missing /usr/share/zoneinfo/$zone (Debian package tzdata)"; exit 1; }
     begin "the local date in $zone"

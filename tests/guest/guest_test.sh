@@ -22,8 +22,9 @@ done
 work=$(mktemp -d) || { echo "cannot make a temporary directory"; exit 1; }
 trap 'rm -rf --one-file-system -- "$work"' EXIT
 mkdir "$work/job" "$work/results" "$work/9p-passthrough" "$work/9p-mapped" || exit 1
-cp "$here/boot" "$work/job/boot" && cp "$here/$script" "$work/job/run" && cp "$top/tests/e2e/mount_checks.sh" "$work/job/" &&
-    cp "$top/tests/e2e/lib.sh" "$top/tests/e2e/banner.sh" "$work/job/" && cp "$MERIVAST" "$work/job/merivast" || exit 1
+cp "$here/boot" "$work/job/boot" && cp "$here/$script" "$work/job/run" &&
+    cp "$top/tests/e2e/lib.sh" "$top/tests/e2e/banner.sh" "$top/tests/e2e/mount_checks.sh" "$work/job/" &&
+    cp "$MERIVAST" "$work/job/merivast" || exit 1
 # What the caller asks of the guest's script: the kinds, the full measure.
 for name in GUEST_KINDS GUEST_ROUNDS; do
     [ -z "${!name:-}" ] || printf 'export %s=%q\n' "$name" "${!name}"

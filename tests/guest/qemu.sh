@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034 # its variables are for the scripts that source it
 # What the guest tests share on the host: their start (the static binary
 # $MERIVAST, the images kept in $GUEST_DIR), cannot, and the qemu command
 # that boots tools/guest-image's kernel and root with a test's own disks.

@@ -23,9 +23,11 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$stage" > "$work/cpack.log"
     { fault "cpack failed"; cat "$work/cpack.log"; }
 deb=$(ls "$stage/merivast_${release_version}_amd64.deb" 2> /dev/null)
 contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
+# shellcheck disable=SC2086 # the pages' names, split on purpose
 expected=$( (printf '%s\n' ./usr/bin/merivast ./usr/share/doc/merivast/README.md.gz \
     ./usr/share/doc/merivast/changelog.gz ./usr/share/doc/merivast/copyright \
     ./usr/share/man/man1/merivast.1.gz; printf './usr/share/doc/merivast/doc/%s.gz\n' $pages) | sort)
+# shellcheck disable=SC2086,SC2116 # echo folds the names onto one line
 [ "$contents" = "$expected" ] || fault "contents: $(echo $contents)"
 [ "$(dpkg-deb -f "$deb" Package)" = merivast ] || fault "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$release_version" ] || fault "version"
@@ -82,8 +84,10 @@ end
 begin "cmake --install puts the binary, the man page, the page for users and the users' pages under the prefix"
 cmake --install "$build" --prefix "$work/prefix" > /dev/null
 installed=$(cd "$work/prefix" && find . -type f | sort)
+# shellcheck disable=SC2086 # the pages' names, split on purpose
 expected=$( (printf './%s\n' bin/merivast share/doc/merivast/README.md share/doc/merivast/changelog \
     share/doc/merivast/copyright share/man/man1/merivast.1; printf './share/doc/merivast/doc/%s\n' $pages) | sort)
+# shellcheck disable=SC2086,SC2116 # echo folds the names onto one line
 [ "$installed" = "$expected" ] || fault "installed: $(echo $installed)"
 check_user_page "$work/prefix/share/doc/merivast/README.md" deb "$source"
 check_package_links "$work/prefix"

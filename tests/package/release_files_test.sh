@@ -74,6 +74,7 @@ mkdir -p "$dist" && echo mine > "$dist/notes.txt" && touch -d @1000000000 "$dist
 rm -f "$dist/notes.txt"
 [ "$(tail -n 1 "$work/dist.log")" = "dist: the release files are in $dist" ] ||
     fault "dist does not end by naming the folder of the files: $(tail -n 1 "$work/dist.log")"
+# shellcheck disable=SC2012 # the release files' own names, plain ASCII
 names=$(cd "$dist" && LC_ALL=C ls -A | tr '\n' ' ')
 [ "$names" = "$expected_names" ] || fault "dist holds: $names"
 [ "$(cut -d' ' -f3 "$dist/SHA256SUMS" | tr '\n' ' ')" = "${names/SHA256SUMS /}" ] ||
@@ -113,6 +114,7 @@ for entry in "${static[@]}"; do
     tree=merivast-$version-linux-$arch
     begin "the $arch tarball: a static binary for $machine, the man page, the page for users, the users' pages and licences"
     listing=$(tar -tvzf "$dist/$tree.tar.gz" 2>&1)
+    # shellcheck disable=SC2086 # the pages' names, split on purpose
     [ "$(awk '$1 !~ /^d/ { print $1, $2, $NF }' <<< "$listing")" = "-rw-r--r-- 0/0 $tree/LICENSE
 -rw-r--r-- 0/0 $tree/LICENSE.musl
 -rw-r--r-- 0/0 $tree/README.md
@@ -154,6 +156,7 @@ for arch in x86_64:x86_64 aarch64:arm64; do
     rpm_file=$dist/merivast-$version-1.${arch%%:*}.rpm
     begin "the ${arch%%:*} RPM holds the static binary, the man page, the page for users, the users' pages and the licences"
     files=$(rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILEMODES:perms} %{FILEUSERNAME}:%{FILEGROUPNAME} %{FILENAMES}\n]' "$rpm_file" 2> "$work/rpm.err")
+    # shellcheck disable=SC2086 # the pages' names, split on purpose
     [ "$files" = " -rwxr-xr-x root:root /usr/bin/merivast
 d -rw-r--r-- root:root /usr/share/doc/merivast/README.md
 $(printf 'd -rw-r--r-- root:root /usr/share/doc/merivast/doc/%s\n' $pages)
@@ -179,6 +182,7 @@ d -rw-r--r-- root:root /usr/share/man/man1/merivast.1.gz" ] || fault "files: $fi
         { fault "rpm -i failed:"; cat "$work/rpm.log"; }
     rpm --root "$root" --dbpath /var/lib/rpm -q merivast > /dev/null 2>&1 || fault "rpm -q does not know merivast"
     installed=$(cd "$root" && find . -path ./var/lib/rpm -prune -o -type f -print | sort | tr '\n' ' ')
+    # shellcheck disable=SC2086 # the pages' names, split on purpose
     [ "$installed" = "./usr/bin/merivast ./usr/share/doc/merivast/README.md $(printf './usr/share/doc/merivast/doc/%s ' $pages)./usr/share/licenses/merivast/LICENSE ./usr/share/licenses/merivast/LICENSE.musl ./usr/share/man/man1/merivast.1.gz " ] ||
         fault "installed: $installed"
     cmp -s "$root/usr/bin/merivast" "$work/merivast-$version-linux-${arch#*:}/merivast-$version-linux-${arch#*:}/bin/merivast" ||

@@ -27,6 +27,7 @@ fi
 
 # The static analysis tools are not in the root; naming a stand-in lets the
 # build configure, and their tests are left out below.
+# shellcheck disable=SC2016 # a script for the root's shell, which expands it
 "$debian_root" "$root" bash -c '
     set -e
     cd "$1"

@@ -77,6 +77,7 @@ inside=${run#"$DEBIAN_ROOT"}
 begin "Debian 11 root, static binary"
 mkdir "$run/static" && cp "$MERIVAST" "$run/static/merivast" && printf report > "$run/static/REPORT.TXT"
 before=$(dated)
+# shellcheck disable=SC2016 # the child shell's own arguments
 "$top/tools/debian-root" "$DEBIAN_ROOT" sh -c 'cd "$1" && exec ./merivast REPORT.TXT' _ \
     "$inside/static" > "$work/out" 2> "$work/err"
 status=$?
@@ -87,6 +88,7 @@ end
 # The glibc build needs a newer C library than Debian 11's: the loader refuses it.
 begin "Debian 11 root, glibc build"
 mkdir "$run/glibc" && cp "$MERIVAST_GLIBC" "$run/glibc/merivast" && printf report > "$run/glibc/REPORT.TXT"
+# shellcheck disable=SC2016 # the child shell's own arguments
 "$top/tools/debian-root" "$DEBIAN_ROOT" sh -c 'cd "$1" && exec ./merivast REPORT.TXT' _ \
     "$inside/glibc" > "$work/out" 2> "$work/err"
 status=$?

@@ -93,6 +93,7 @@ merivast-$release_version-linux-x86_64.tar.gz
 merivast-$release_version-windows-x86_64.zip
 merivast-$release_version.tar.gz
 merivast_${release_version}_amd64.deb"
+# shellcheck disable=SC2086 # the names folded onto one line
 [ "$names" = "$expected" ] || { echo "FAIL dist holds:" $names; failed=1; }
 
 for name in $names; do

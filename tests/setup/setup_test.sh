@@ -78,6 +78,7 @@ as_user()
     chroot --userspec=tester:tester "$root" \
         env -i HOME=/home/tester USER=tester PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 "$@"
 }
+# shellcheck disable=SC2016 # dpkg-query's own format
 installed() { in_root dpkg-query -W -f='${Status}' "$1" 2> /dev/null | grep -q 'install ok installed'; }
 remove() { in_root dpkg -r --force-depends "$@" > "$work/remove.log" 2>&1 || { cat "$work/remove.log"; die "dpkg -r $*"; }; }
 
@@ -92,6 +93,7 @@ clone()
 }
 
 sudo_log=/var/log/setup-test-sudo.log
+# shellcheck disable=SC2002 # with no log yet, cat fails quietly and grep still counts 0
 sudo_uses() { cat "$root$sudo_log" 2> /dev/null | grep -c 'COMMAND=' || true; }
 
 # A user with passwordless sudo, which logs every command it runs.

@@ -17,6 +17,7 @@ fallback()
     [ $# -eq 0 ] || delay=(-e inject=linkat:delay_exit=3000000)
     pin 1987-03-15
     make_files REPORT.TXT
+    # shellcheck disable=SC2016 # the child shell's own $$ and arguments
     strace -f -qq -o /dev/null -e trace=renameat2,linkat -P REPORT.TXT \
         -e inject=renameat2:error=EINVAL "${delay[@]}" \
         sh -c 'echo $$ > "$0"; exec "$@"' "$work/pid" "${pinned[@]}" "${runner[@]}" "$MERIVAST" REPORT.TXT \

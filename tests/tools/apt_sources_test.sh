@@ -135,6 +135,7 @@ debian_root deb822 "$work/root-1"
 check "debian-root: fails when debootstrap fails" "$?" 1
 check "debian-root: Debian 11 from the machine's mirror and keyring" "$(cat "$work/debootstrap.args" 2> /dev/null)" \
     "--variant=minbase --keyring=/usr/share/keyrings/sample-archive.gpg bullseye $work/root-1.new http://mirror-a.example.invalid/debian"
+# shellcheck disable=SC2010 # the names the tool may leave, plain ASCII
 check "debian-root: no root left behind" "$(ls "$work" | grep -c '^root-1\(\.new\)\?$')" 0
 
 debian_root oneline --suite bookworm --packages "samba strace" "$work/root-2"

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034 # its variables are for the scripts that source it
 # What the tests of tools/ share: top, the source tree; work, a scratch
 # directory removed at the end; check, which counts a case passed or failed.
 set -u

@@ -22,6 +22,7 @@ call()
     status=$?
     out=$(cat "$work/out") err=$(cat "$work/err")
     [ "$status" = "$expected" ] || fail "tools/dist $*: status $status, not $expected (stderr: $err)"
+    # shellcheck disable=SC2010 # what the tool made, beside the test's own two files
     made=$(ls -A "$work" | grep -vx 'out\|err' | tr '\n' ' ')
     [ -z "$made" ] || fail "tools/dist $*: made $made"
 }

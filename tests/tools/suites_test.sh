@@ -30,6 +30,7 @@ summary_of()
 {
     (
         set -euo pipefail
+        # shellcheck disable=SC2030 # the subshell's own jobs, for suites.sh
         jobs=2
         . "$top/tools/suites.sh"
         # Each project built in a directory of its own name, as the suites are.
@@ -77,5 +78,5 @@ check "a failed step before the suites: status" "$status" 3
 check "a failed step before the suites: its line" "$(grep '^toolchains ' "$work/out" | tr -s ' ')" "toolchains 0 passed, 1 failed, 0 skipped (stopped, status 3)"
 check "a failed step before the suites: the last line" "$(tail -n 1 "$work/out")" "test-all: 0 passed, 1 failed, 0 skipped"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+# shellcheck disable=SC2031 # these are check's counts; the subshells' are suites.sh's
+{ echo "$passed passed, $failed failed"; [ "$failed" -eq 0 ]; }
