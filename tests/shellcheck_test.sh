@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# Every shell script of tests/ and tools/ is clean under shellcheck.
+#
 # Every shell script of tests/ and tools/ is clean under shellcheck, and each
 # exception made in a script says why beside it. The scripts: the files
 # whose names end in .sh, and those whose first line starts sh or bash. The

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# The README's shell examples do what it says, run as written on real files.
+#
 # The shell examples of the README's Use section, run as written on real
 # files with the binary on the PATH and the date pinned; and what the README
 # says of -exec ... + and xargs without -n 1.

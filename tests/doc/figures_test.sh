@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# The counts the README and doc/testing.md give of what tools/test-all installs are its own.
+#
 # The figures the README and doc/testing.md give of what tools/test-all
 # installs, against the script itself: how many Debian packages it names at
 # most, and how many dpkg architectures it adds.

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# MERIVAST.COM in DOSBox: every outcome, as DOS shows it, and what the directory holds after.
+#
 # MERIVAST.COM run by DOSBox's own DOS on a fresh directory mounted as C:,
 # the date set through a preloaded libfaketime (DOSBox takes the host's).
 . "$(dirname "$0")/../e2e/lib.sh"

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# On a FUSE file system that misbehaves on request, the file is renamed once or left as it was.
+#
 # The real binary on the test's own FUSE file system (faultfs.py), which
 # passes through to a directory and misbehaves as served file systems do: a
 # removal carried out and answered EIO, removals refused, links refused or

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# Faults injected with strace: the file is renamed once or left, the dated name never replaced.
+#
 # Faults injected into the real binary's system calls with strace: the file
 # is renamed once or left as it was, and the dated name is never replaced.
 . "$(dirname "$0")/lib.sh"

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# On FUSE mounts without RENAME_NOREPLACE, each run does what it reports, and the storage agrees.
+#
 # The real binary on real FUSE mounts, none of which takes RENAME_NOREPLACE:
 # exFAT (exfat-fuse, on a loop device), NTFS (ntfs-3g on an image file and on
 # a loop device), FAT (fusefat), bindfs over the test's own directory, a zip

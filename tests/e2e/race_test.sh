@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# Runs racing for one dated name, and a name made under a run: one file ever gets the name.
+#
 # Runs that compete for one dated name, and a name created between the
 # probe and the rename: exactly one file ever gets the name, and nothing that
 # holds it is replaced.

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# Standard output that cannot be written never stops the rename or changes the status.
+#
 # Standard output that cannot be written never stops the rename or changes
 # the exit status.
 . "$(dirname "$0")/lib.sh"

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# A terminal is shown '?' for what in a name it would act on or cannot show; a pipe gets every byte.
+#
 # Names on a real terminal: a pseudo-terminal whose bytes script(1) copies
 # out, and tmux, whose pane shows what a terminal makes of them. There each
 # control character in a name, and each byte of no UTF-8 character, is shown

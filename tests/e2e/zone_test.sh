@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# The dated name carries the date of the zone the run is in.
+#
 # The local date in a zone far east and one far west of UTC, 26 hours apart,
 # so that they never share a date: the dated name carries that zone's date as
 # the host's own `date` gives it, read before and after the run.

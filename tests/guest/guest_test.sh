@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# The static binary on the kernel's own file systems and clients, in a qemu guest.
+#
 # The static binary ($MERIVAST) on the kernel's own file systems and clients:
 # Debian 12's kernel booted by qemu-system-x86_64 under TCG (2 vCPUs, 1.5 GB,
 # no network card) with the images of tools/guest-image, kept in $GUEST_DIR.

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# Power cut while files are renamed, in a qemu guest: no file is ever under no name.
+#
 # Power loss: the static binary ($MERIVAST) renames files one after another
 # in a qemu guest (tools/guest-image's images, kept in $GUEST_DIR) on a disk
 # of POWER_KIND (nfs: NFSv3 from the guest's nfsd over an ext4 disk, the

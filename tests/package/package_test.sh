@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# The Debian package, the man page and cmake --install, as a user meets them.
+#
 # The Debian package, the man page and cmake --install, each checked the
 # way a user would meet them (the release files: release_files_test.sh).
 # Usage: package_test.sh BUILD_DIR SOURCE_DIR

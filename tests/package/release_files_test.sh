@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# Every release file dist makes, checked with its own ecosystem's tools.
+#
 # The release files tools/dist makes, each checked with its own ecosystem's
 # tools: the sums; the source tarball, built and tested without git; each
 # static tarball's binary run on its machine (qemu-user), with the licences;

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# The static binary renames a file in an empty root and on Debian 11.
+#
 # The static binary ($MERIVAST) renames a file in an empty root (nothing in it
 # but the binary and the file) and in a Debian 11 root ($DEBIAN_ROOT, made by
 # tools/debian-root when missing), where the glibc build ($MERIVAST_GLIBC)

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# The GitHub workflow passes yamllint and actionlint, which do catch a broken one.
+#
 # The GitHub workflow is valid YAML in the project's style and a valid
 # workflow for actionlint; a broken workflow makes both linters fail.
 # Usage: ci_workflow_test.sh SOURCE_DIR

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# Two fresh clones, built apart and at different times, make the same release files.
+#
 # The release files are reproducible: two fresh clones of the repository at
 # different paths, the second built later from sources with other mtimes,
 # under another umask and time zone, with the toolchains at another path and,

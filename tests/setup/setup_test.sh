@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# The README's first two commands work where the packages they need are missing.
+#
 # The README's first two commands where packages are missing: the first line
 # exactly as the README writes it, run in a fresh clone as root with no sudo
 # anywhere, and the install step of both as a user who has sudo. Each runs in

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# A SIGTERM while the link fallback holds the file under two names waits until it has one.
+#
 # The link fallback on this architecture, with strace refusing the kernel's
 # no-replace rename (as NFS does) and holding the link's return: the file is
 # renamed, and a SIGTERM sent while the link is held takes effect only once

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# The static binary needs nothing on the machine and is built for the expected one.
+#
 # shellcheck disable=SC2016,SC2034 # check evals its test: the $ expand there, and headers is read there
 # The static binary runs on any Linux: no program interpreter, no dynamic
 # section, no shared library, and built for the expected machine.

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# tools/apt-sources.sh and tools/debian-root take the machine's own mirrors and keyrings.
+#
 # tools/apt-sources.sh reads the mirrors from sample apt configurations
 # (deb822 and one-line files, several entries, disabled ones, comments,
 # security and updates suites, keyrings), and tools/debian-root hands

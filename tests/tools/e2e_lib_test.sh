@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# tests/e2e/lib.sh ends a script whose case cannot have a directory of its own.
+#
 # tests/e2e/lib.sh ends a script whose case cannot have a directory of its
 # own, so that the case's setup never runs in the directory it was in.
 . "$(dirname "$0")/checks.sh"

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# tools/suites.sh counts each suite's tests and runs every suite, whatever the others gave.
+#
 # tools/suites.sh, which tools/test-all ends with: small CMake projects whose
 # tests pass, fail, are skipped, disabled or cannot start give each suite's
 # counts, the last line and the status, and every suite runs.

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# merivast.exe carries the manifest the build configured, as Windows reads it.
+#
 # manifest_test.sh EXE MANIFEST: the manifest Windows reads at start-up
 # (resource type 24, id 1, found through the PE header's resource directory)
 # is MANIFEST, the one the build configured, well-formed, carrying the

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# merivast.exe under Wine on real files, with drive-letter paths: every outcome.
+#
 # merivast.exe under Wine on real files, with drive-letter paths: Z: is the
 # host's root, C: the Wine prefix's drive_c. The date comes from libfaketime
 # with a running clock (a frozen one hangs Wine).
