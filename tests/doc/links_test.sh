@@ -1,9 +1,6 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # Every relative link of the README and its pages names a file, and every page is linked.
-#
-# The README and the pages under doc/: every relative link names a file that
-# exists, and the README links every page; a broken link makes the check fail.
 # Usage: links_test.sh SOURCE_DIR
 set -u
 source=$(realpath "$1")

@@ -1,9 +1,6 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # The real binary on real files: every outcome, byte for byte, with its status and the files.
-#
-# The real binary on real files: every outcome, its bytes, its status and
-# what the directory holds afterwards.
 . "$(dirname "$0")/lib.sh"
 
 begin "no argument shows the usage screen and touches nothing"

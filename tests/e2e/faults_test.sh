@@ -1,9 +1,6 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # Faults injected with strace: the file is renamed once or left, the dated name never replaced.
-#
-# Faults injected into the real binary's system calls with strace: the file
-# is renamed once or left as it was, and the dated name is never replaced.
 . "$(dirname "$0")/lib.sh"
 
 command -v strace > /dev/null || { echo "missing strace (Debian package strace)"; exit 1; }

@@ -1,9 +1,6 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # Standard output that cannot be written never stops the rename or changes the status.
-#
-# Standard output that cannot be written never stops the rename or changes
-# the exit status.
 . "$(dirname "$0")/lib.sh"
 
 # with_stdout HOW DATE ARG: runs the tool with standard output closed, full,

@@ -2,8 +2,7 @@
 # SPDX-License-Identifier: MIT
 # tests/e2e/lib.sh ends a script whose case cannot have a directory of its own.
 #
-# tests/e2e/lib.sh ends a script whose case cannot have a directory of its
-# own, so that the case's setup never runs in the directory it was in.
+# So the case's setup never runs in the directory it was in.
 . "$(dirname "$0")/checks.sh"
 lib=$top/tests/e2e/lib.sh
 # The library under test has a $work of its own.
