@@ -373,20 +373,7 @@ for row in "${kinds[@]}"; do
     : > "$work/expected"
     : > "$work/case-names"
 
-    begin "$kind: a file"
-    wrapper=("${traced[@]}")
-    renames_file
-    wrapper=()
-    file_method=$(method) file_answers=$(answers)
-    end
-
-    begin "$kind: a directory with content ($directory_rename by the file system's rename)"
-    wrapper=("${traced[@]}")
-    renames_directory
-    wrapper=()
-    directory_method=$(method)
-    end
-    echo "  $kind:$file_answers; a file by $file_method, a directory by $directory_method"
+    renames_traced "$kind: a directory with content ($directory_rename by the file system's rename)"
 
     table_case 1987-03-15 REPORT.TXT "Filename REPO0315.87 exists" 1 "REPORT.TXT REPO0315.87" "REPORT.TXT=REPORT.TXT REPO0315.87=REPO0315.87"
     table_case 1987-03-15 MISSING.TXT "MISSING.TXT not found" 1 "" ""

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
-# shellcheck shell=bash disable=SC2034,SC2154 # used by, and reading work and day of, the scripts that source it after lib.sh
+# shellcheck shell=bash disable=SC2034,SC2154 # its variables are its sourcers', as are work and day
 # What the mount tests (tests/e2e/fuse_test.sh on the host, tests/guest/
 # mounts.sh in the guest, which copies this file in) share, after lib.sh:
-# the storage listing, how a run renamed, and a file renamed.
+# the storage listing, how a run renamed, and a file and a directory
+# renamed under strace with how each was.
 
 # listing ROOT [TOP]: each entry below ROOT, or TOP and each entry below it,
 # one a line and sorted: its type, its path and a file's content. Read in the
@@ -41,6 +42,26 @@ answers()
     done
 }
 traced=(strace -f -qq -o "$work/calls" -e "trace=renameat2,linkat,openat,mkdirat,renameat")
+
+# renames_traced DIRECTORY_CASE: the cases "$kind: a file" (renames_file)
+# and DIRECTORY_CASE (the test's own renames_directory), each under strace;
+# sets file_method, file_answers and directory_method, and reports them.
+renames_traced()
+{
+    begin "$kind: a file"
+    wrapper=("${traced[@]}")
+    renames_file
+    wrapper=()
+    file_method=$(method) file_answers=$(answers)
+    end
+    begin "$1"
+    wrapper=("${traced[@]}")
+    renames_directory
+    wrapper=()
+    directory_method=$(method)
+    end
+    echo "  $kind:$file_answers; a file by $file_method, a directory by $directory_method"
+}
 
 # A file renamed: REPORT.TXT becomes REPO0315.87, its content kept.
 renames_file()

@@ -322,19 +322,7 @@ for kind in "${kinds[@]}"; do
     : > "$work/expected"
     echo "== $kind: $(awk -v m="/mnt/$kind" '$2 == m { print $1, $3, $4 }' /proc/mounts)"
 
-    begin "$kind: a file"
-    wrapper=("${traced[@]}")
-    renames_file
-    wrapper=()
-    file_method=$(method) file_answers=$(answers)
-    end
-    begin "$kind: a directory with content"
-    wrapper=("${traced[@]}")
-    renames_directory
-    wrapper=()
-    directory_method=$(method)
-    end
-    echo "  $kind:$file_answers; a file by $file_method, a directory by $directory_method"
+    renames_traced "$kind: a directory with content"
     begin "$kind: the methods taken"
     [ "$file_method $directory_method" = "${methods[$kind]}" ] ||
         fault "a file by $file_method and a directory by $directory_method, expected ${methods[$kind]}"
