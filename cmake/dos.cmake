@@ -32,7 +32,8 @@ list(APPEND dos_headers ${MERIVAST_GENERATED}/command/version.h)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/dos)
 set(dos_objects ${CMAKE_BINARY_DIR}/dos/start.o)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/dos/start.o
-  COMMAND ${CMAKE_CXX_COMPILER} -m16 -I${MERIVAST_GENERATED} -c ${dos_dir}/start.S -o ${CMAKE_BINARY_DIR}/dos/start.o
+  COMMAND ${CMAKE_CXX_COMPILER} -m16 -I${MERIVAST_GENERATED} -c ${dos_dir}/start.S
+          -o ${CMAKE_BINARY_DIR}/dos/start.o
   DEPENDS ${dos_dir}/start.S ${MERIVAST_GENERATED}/command/version.h VERBATIM)
 foreach(source ${dos_sources})
   get_filename_component(stem ${source} NAME_WE)

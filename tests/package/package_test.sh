@@ -77,8 +77,10 @@ for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" ENVIRONMENT FILES NOTES E
 done
 grep -q '@[A-Z_]*@' "$page" && fault "a placeholder is left: $(grep '@[A-Z_]*@' "$page")"
 title=$(sed -n 's/^\.TH MERIVAST 1 [0-9-]* "\([^"]*\)".*/\1/p' "$page")
-[ "$title" = "merivast $release_version" ] || fault "the .TH line names '$title', not merivast $release_version"
-[ "$(grep -cxF "MERIVAST \\-\\- Version $release_version" "$page")" = 2 ] || fault "the examples do not show the banner"
+[ "$title" = "merivast $release_version" ] ||
+    fault "the .TH line names '$title', not merivast $release_version"
+[ "$(grep -cxF "MERIVAST \\-\\- Version $release_version" "$page")" = 2 ] ||
+    fault "the examples do not show the banner"
 zcat "$work/root/usr/share/man/man1/merivast.1.gz" | cmp -s - "$page" ||
     fault "the packaged man page differs"
 end
