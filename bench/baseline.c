@@ -15,6 +15,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "command/version.h"
+
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1U << 0)
 #endif
@@ -37,7 +39,7 @@ int main(int argc, char **argv)
 {
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
-    say("\nMERIVAST -- Version 1.1\n", "", "", "");
+    say("\nMERIVAST -- Version " MERIVAST_VERSION "\n", "", "", "");
     if (argc < 2)
         return 0;
     time_t now = time(NULL);

@@ -8,7 +8,7 @@ set(dos_flags -std=c++17 -m16 -march=i386 -Oz -fomit-frame-pointer -malign-data=
     -ffreestanding -fno-exceptions -fno-rtti
     -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector -fno-tree-loop-distribute-patterns
     -ffunction-sections -fdata-sections -mregparm=3 -mpreferred-stack-boundary=2 -flto -Wall -Wextra -Wpedantic -Werror
-    -I${PROJECT_SOURCE_DIR}/src)
+    -I${PROJECT_SOURCE_DIR}/src -I${MERIVAST_GENERATED})
 
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${dos_flags} -fsyntax-only ${dos_dir}/runtime.cpp
                 RESULT_VARIABLE dos_probe OUTPUT_QUIET ERROR_QUIET)
@@ -22,21 +22,19 @@ if(NOT dos_probe EQUAL 0)
 endif()
 set(MERIVAST_DOS_BUILT ON)
 
-set(dos_sources
-  src/path/path_parts.cpp
-  src/platform/dos/charset.cpp
-  src/command/dated_name.cpp
-  src/command/driver.cpp
-  src/command/host_rules.cpp
-  src/platform/dos/dos_system.cpp
-  src/platform/dos/runtime.cpp)
+# The core's sources with DOS's own charset rules, then DOS's services.
+set(dos_sources ${MERIVAST_CORE_SOURCES})
+list(TRANSFORM dos_sources REPLACE "^src/path/charset\\.cpp$" src/platform/dos/charset.cpp)
+list(APPEND dos_sources src/platform/dos/dos_system.cpp src/platform/dos/runtime.cpp)
 file(GLOB dos_headers ${PROJECT_SOURCE_DIR}/src/path/*.h ${PROJECT_SOURCE_DIR}/src/command/*.h)
+list(APPEND dos_headers ${MERIVAST_GENERATED}/command/version.h)
 
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/dos)
 set(dos_objects ${CMAKE_BINARY_DIR}/dos/start.o)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/dos/start.o
-  COMMAND ${CMAKE_CXX_COMPILER} -m16 -c ${dos_dir}/start.S -o ${CMAKE_BINARY_DIR}/dos/start.o
-  DEPENDS ${dos_dir}/start.S VERBATIM)
+  COMMAND ${CMAKE_CXX_COMPILER} -m16 -I${MERIVAST_GENERATED} -c ${dos_dir}/start.S
+          -o ${CMAKE_BINARY_DIR}/dos/start.o
+  DEPENDS ${dos_dir}/start.S ${MERIVAST_GENERATED}/command/version.h VERBATIM)
 foreach(source ${dos_sources})
   get_filename_component(stem ${source} NAME_WE)
   set(object ${CMAKE_BINARY_DIR}/dos/${stem}.o)

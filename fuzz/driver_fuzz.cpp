@@ -21,13 +21,14 @@
 #include "command/driver.h"
 #include "command/host_rules.h"
 #include "fake/fake_system.h"
+#include "unit/banner.h"
 #include "reference.h"
 
 namespace {
 
 using merivast::fake::FakeSystem;
 
-const std::string banner = "\nMERIVAST -- Version 1.1\n";
+using merivast::test::banner;
 
 void require(bool holds, const char* what)
 {

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-# The man page and the Debian package.
-install(FILES doc/merivast.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The man page, with project()'s version, and the Debian package.
+configure_file(doc/merivast.1 ${CMAKE_BINARY_DIR}/merivast.1 @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/merivast.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # In place of the source README, the page for users (packaging/user-page.sh,
 # made from the README's shared sections), with the users' pages under doc/
 # (packaging/user-pages), not the builders'.

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# The core links nothing but the compiler's memory helpers and the platform's services.
+#
 # The core may call nothing but the compiler's memory helpers and the
 # platform services; the Linux binary needs no C++ runtime. A static binary
 # comes with its link map as a third argument.

@@ -51,6 +51,7 @@ apt_main_sources()
 
 # apt_release_codename: the machine's Debian release (bookworm), from
 # os-release.
+# shellcheck source=/dev/null # the machine's os-release, not the project's
 apt_release_codename() { (. "${APT_OS_RELEASE:-/etc/os-release}" && echo "${VERSION_CODENAME-}"); }
 
 # apt_debian_archive: "KEY URI" of the archive that serves the machine's own

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154 # jobs is set by the script that sources it
 # Sourced by tools/test-all: run_suite builds one build directory and runs
 # its tests; every suite runs, whatever the ones before it gave. Each one's
 # counts are kept, and print_summary ends the run with them: a line per

@@ -6,12 +6,13 @@
 
 #include "command/dated_name.h"
 #include "command/system.h"
+#include "command/version.h"
 #include "path/path_parts.h"
 
 namespace merivast {
 namespace {
 
-constexpr std::string_view banner = "\nMERIVAST -- Version 1.1\n";
+constexpr std::string_view banner = "\nMERIVAST -- Version " MERIVAST_VERSION "\n";
 
 constexpr std::string_view usage =
     "            renames a file to a name that carries today's date\n"

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# The README's shell examples do what it says, run as written on real files.
+#
 # The shell examples of the README's Use section, run as written on real
 # files with the binary on the PATH and the date pinned; and what the README
 # says of -exec ... + and xargs without -n 1.
@@ -79,6 +81,7 @@ command=$(sed -e 's|^cd /var/log/myapp && ||' -e 's|\\%|%|g' <<< "$cron")
 [ "$command" != "$cron" ] || fault "the crontab line does not start with 'cd /var/log/myapp && '"
 [[ $command == /usr/local/bin/merivast\ * ]] || fault "the crontab line does not name /usr/local/bin/merivast"
 run_example "${command/#\/usr\/local\/bin\/merivast/$work/bin/merivast}"
+# shellcheck disable=SC2012 # the case's own names, plain ASCII
 [ "$(ls)" = "$(printf '%s\n' app0315.87 merivast-1987.txt)" ] || fault "files: $(ls | tr '\n' ' ')"
 grep -q 'app.log renamed to app0315.87' "merivast-1987.txt" || fault "the record holds: $(cat merivast-1987.txt)"
 mkdir DIR && cp merivast-1987.txt DIR/

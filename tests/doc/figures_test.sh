@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# The counts the README and doc/testing.md give of what tools/test-all installs are its own.
+#
 # The figures the README and doc/testing.md give of what tools/test-all
 # installs, against the script itself: how many Debian packages it names at
 # most, and how many dpkg architectures it adds.
@@ -20,6 +22,7 @@ counts=$(cd "$source" && bash -c '
     eval "$(sed -n "/^packages=(/,/^tools\/setup /p" tools/test-all | grep -v "^tools/setup ")"
     printf "%s\n" "${packages[@]}" | sort -u | wc -l
     printf "%s\n" "${cross_archs[@]}" | grep -vcx riscv64')
+# shellcheck disable=SC2086,SC2116 # echo folds the counts onto one line
 read -r packages archs <<< "$(echo $counts)"
 [ "${packages:-0}" -gt 40 ] || fail "cannot count the packages of tools/test-all: $counts"
 words=(zero one two three four five six seven eight nine ten eleven twelve)

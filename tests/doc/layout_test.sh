@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# doc/layout.md names every folder of the tree.
+#
 # doc/layout.md names every folder of the tree: each top-level one and each
 # one under src/ and tests/, as `DIR/`. The folders are git's in a checkout,
 # otherwise those of the unpacked tree (build directories left out).

@@ -27,10 +27,12 @@ check_links()
 
 faults=$(check_links "$source")
 [ -z "$faults" ] || { echo "FAIL $faults"; failed=1; }
+# shellcheck disable=SC2012 # the pages' own names, plain ASCII
 [ "$(ls "$source"/doc/*.md 2> /dev/null | wc -l)" -gt 0 ] || { echo "FAIL no pages under doc/"; failed=1; }
 
 # The check must see faults: a link to a missing page, and a page the README does not link.
 mkdir -p "$work/copy/doc" && cp "$source/README.md" "$work/copy/" && cp "$source"/doc/*.md "$work/copy/doc/"
+# shellcheck disable=SC2012 # the pages' own names, plain ASCII
 first=$(ls "$source"/doc/*.md | head -n 1)
 sed -i "s|](doc/${first##*/})|](doc/missing.md)|g" "$work/copy/README.md"
 faults=$(check_links "$work/copy")

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# The man page's date is the day of its last change.
+#
 # The man page's .TH date is the day of its last change: the committer date,
 # in UTC, of the last commit that touched doc/merivast.1. It needs the
 # repository's history; outside a git checkout it says so and ends with 77,

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# MERIVAST.COM in DOSBox: every outcome, as DOS shows it, and what the directory holds after.
+#
 # MERIVAST.COM run by DOSBox's own DOS on a fresh directory mounted as C:,
 # the date set through a preloaded libfaketime (DOSBox takes the host's).
 # MERIVAST.COM is run from a batch file: CR LF output bytes, the exit status
@@ -118,6 +120,7 @@ add_case T08   "   AB.C"              "AB.C renamed to AB0315.87"               
 add_case T09   'SUB\REPORT.TXT'       'SUB\REPORT.TXT renamed to SUB\REPO0315.87'         0 "SUB/REPORT.TXT"       "SUB/REPO0315.87=SUB/REPORT.TXT"
 add_case T10   'C:/T10/SUB/FILE.X'    'C:/T10/SUB/FILE.X renamed to C:/T10/SUB/FILE0315.87' 0 "SUB/FILE.X"         "SUB/FILE0315.87=SUB/FILE.X"
 add_case T11   'C:REPORT.TXT'         'C:REPORT.TXT renamed to C:REPO0315.87'             0 "REPORT.TXT"           "REPO0315.87=REPORT.TXT"
+# shellcheck disable=SC1003 # a DOS path: the backslash is meant
 add_case T12   'SUB\'                 'SUB\ not found'                                    1 "SUB/KEEP.TXT"         "SUB/KEEP.TXT"
 add_case T13   report.txt             'report.txt renamed to repo0315.87'                 0 "REPORT.TXT"           "REPO0315.87=REPORT.TXT"
 # 87 characters: the tool forms C:\T14\...\NAME0315.87, but DOSBox itself
@@ -141,6 +144,7 @@ run_cases 1987-03-15
 # inside a path stays (in C:\Tnn\SUB\IN for the ".." ones).
 made=$(cd "$(mktemp -d -p "$work")" && make_link_tree upper && tree_listing) || exit 1
 n=20
+# shellcheck disable=SC1003 # DOS paths: the backslashes are meant
 for arg in 'SUB\LINK\..' 'SUB/LINK/..' 'SUB\..' 'SUB\.' 'SUB\LINK\...' 'SUB\LINK\' 'SUB\LINK\.\' 'SUB\LINK\..\' \
            'SUB/LINK/' 'SUB/LINK/./' '..' '.' 'C:' 'C:.' 'C:..'; do
     dir=T$n; [[ $arg != ..* ]] || dir=T$n/SUB/IN
@@ -186,7 +190,7 @@ for i in "${!screen_args[@]}"; do
     screen=$(perl -e 'local $/; my $cells = <STDIN>; my $text = join "", map { substr $_, 0, 1 } unpack "(a2)*", $cells;
                       print map { s/ +$//r . "\n" } unpack "(a80)*", $text' < "$drive/SCREEN$i.TXT")
     [ "$(stat -c %s "$drive/SCREEN$i.TXT" 2> /dev/null)" = 4000 ] || fault "no screen read back"
-    expect_screen "MERIVAST -- Version 1.1" "${screen_lines[i]}"
+    expect_screen "$banner_line" "${screen_lines[i]}"
     end
 done
 
@@ -206,6 +210,7 @@ for range in "_start cpu_386" "too_old cpu_message"; do
     # 64 and 65 lead 286 and 386 forms, the rest are 80186 instructions.
     newer=$(awk '{ i = 1; while ($i ~ /^(26|2e|36|3e|f0|f2|f3)$/) i++; print $i }' "$work/opcodes" |
             grep -xE '0f|6[0-9a-f]|c0|c1|c8|c9' || true)
+    # shellcheck disable=SC2086,SC2116 # echo folds the opcodes onto one line
     [ -z "$newer" ] || fault "from $from to $to, opcodes newer than the 8086: $(echo $newer)"
 done
 end

@@ -1,7 +1,6 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# The real binary on real files: every outcome, its bytes, its status and
-# what the directory holds afterwards.
+# The real binary on real files: every outcome, byte for byte, with its status and the files.
 . "$(dirname "$0")/lib.sh"
 
 begin "no argument shows the usage screen and touches nothing"
@@ -238,7 +237,7 @@ table_case 1987-03-15 "$tree/MISSING.TXT"    "Filename $tree/MISS0315.87 exists"
 command -v strace > /dev/null || { echo "missing strace (Debian package strace)"; exit 1; }
 run_traced()
 {
-    wrapper=(strace -f -qq -o "$work/calls" -e trace=openat,open,renameat2,renameat,rename,linkat,link)
+    wrapper=(strace -f -qq -o "$work/calls" -e "trace=openat,open,renameat2,renameat,rename,linkat,link")
     run_tool "$@"
     wrapper=()
 }
@@ -308,6 +307,7 @@ end
 # not (ENOENT, or no such name with backslashes), so nothing moves. A ".." inside a path is the
 # kernel's: sub/link/../x.txt is the x.txt beside sub, dated beside it.
 made=$(cd "$(mktemp -d -p "$work")" && make_link_tree && tree_listing) || exit 1
+# shellcheck disable=SC1003 # DOS and Windows paths: the backslashes are meant
 for arg in 'sub/link/..' 'sub/..' 'sub/.' 'sub/link/...' 'sub/link/.. ' 'sub/link/' 'sub/link/./' 'sub/link/../' \
            '..' '.' 'sub\link\..' 'sub\..' 'sub\.' 'sub\link\...' 'sub\link\.. ' 'sub\link\' 'sub\link\.\' \
            'sub\link\..\' 'C:' 'C:.' 'C:..' '\\?\C:\sub\link\..'; do

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# Each system call failing with each error it can return leaves the file renamed once or as it was.
+#
 # Every system call the run makes after start-up fails in turn with each
 # error it can really return, on the success path and on the taken-name
 # path. Each time the output is the banner and one outcome with its status,

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# On a FUSE file system that misbehaves on request, the file is renamed once or left as it was.
+#
 # The real binary on the test's own FUSE file system (faultfs.py), which
 # passes through to a directory and misbehaves as served file systems do: a
 # removal carried out and answered EIO, removals refused, links refused or
@@ -55,6 +57,7 @@ mount_faultfs()
 # Each case runs in a fresh directory on the mount, with no fault set.
 fresh_dir()
 {
+    # shellcheck disable=SC2164 # the chain's status is fresh_dir's, and its caller's check
     cd / && : > "$control" && rm -rf "$place/d" && mkdir -m 755 "$place/d" && : > "$log" && cd "$place/d"
 }
 faults() { printf '%s\n' "$@" > "$control"; }
@@ -76,7 +79,7 @@ no_removal_of()
 }
 
 calls=$work/calls
-traced=(strace -f -qq -o "$calls" -e trace=renameat2,renameat,linkat,unlinkat,openat,mkdirat)
+traced=(strace -f -qq -o "$calls" -e "trace=renameat2,renameat,linkat,unlinkat,openat,mkdirat")
 # reserved: whether the run made a reservation at a dated name.
 reserved() { grep -qE "^[0-9]* *(openat\(.*\"[a-zA-Z]{4}$day\", .*O_CREAT|mkdirat\()" "$calls"; }
 
@@ -87,6 +90,7 @@ held_link()
     local action=$1 tracer
     pin 1987-03-15
     : > "$work/pid"
+    # shellcheck disable=SC2016 # the child shell's own $$ and arguments
     strace -f -qq -o /dev/null -e trace=linkat -e inject=linkat:delay_enter=1500000 \
         sh -c 'echo $$ > "$0"; exec "$@"' "$work/pid" "${pinned[@]}" "${runner[@]}" "$MERIVAST" REPORT.TXT \
         > "$out" 2> "$work/err" &
@@ -486,7 +490,7 @@ for answer in "" EIO; do
     begin "a directory on a local disk, renameat2 answering EINVAL, the mount table empty${answer:+, fstatfs failing with $answer}"
     cd / && rm -rf "$work/local" && mkdir "$work/local" && cd "$work/local" || exit 1
     make_files photos/A.JPG
-    wrapper=(strace -f -qq -o "$calls" -e trace=renameat2,renameat,fstatfs,statfs -e inject=renameat2:error=EINVAL)
+    wrapper=(strace -f -qq -o "$calls" -e "trace=renameat2,renameat,fstatfs,statfs" -e inject=renameat2:error=EINVAL)
     [ -n "$answer" ] && wrapper+=(-e "inject=statfs:error=$answer")
     wrapper+=("${hide_table[@]}")
     run_tool 1987-03-15 photos
@@ -513,7 +517,7 @@ for table in readable empty; do
         if [ "$thing" = file ]; then old=REPORT.TXT new=REPO0315.87; make_files REPORT.TXT
         else old=photos new=phot0315.87; make_files photos/A.JPG; fi
         faults statfs-eio
-        wrapper=(strace -f -qq -o "$calls" -e trace=statfs,fstatfs,renameat2)
+        wrapper=(strace -f -qq -o "$calls" -e "trace=statfs,fstatfs,renameat2")
         [ "$table" = empty ] && wrapper+=("${hide_table[@]}")
         run_tool 1987-03-15 "$old"
         wrapper=()

@@ -1,7 +1,6 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# Faults injected into the real binary's system calls with strace: the file
-# is renamed once or left as it was, and the dated name is never replaced.
+# Faults injected with strace: the file is renamed once or left, the dated name never replaced.
 . "$(dirname "$0")/lib.sh"
 
 command -v strace > /dev/null || { echo "missing strace (Debian package strace)"; exit 1; }
@@ -258,6 +257,7 @@ while_held()
     local call=$1 action=$2 spec args=(); shift 2
     for spec in "$@"; do args+=(-e "inject=$spec"); done
     pin 1987-03-15
+    # shellcheck disable=SC2016 # the child shell's own $$ and arguments
     strace -f -qq -o "$calls" -e trace="$traced" -P REPORT.TXT -P "REPO$day" -P PROJECT.D -P "PROJ$day" \
         -e "inject=renameat2:error=$answer" -e "inject=$call:delay_exit=3000000:when=1" "${args[@]}" \
         sh -c 'echo $$ > "$0"; exec "$@"' "$work/pid" \
@@ -298,6 +298,7 @@ for row in "${signal_cases[@]}"; do
     IFS='|' read -r signal method name <<< "$row"
     begin "signal $signal while the ${method/_/ } is held"
     pin 1987-03-15
+    # shellcheck disable=SC2016 # the child shell's own $$ and arguments
     "${pinned[@]}" sh -c 'kill -"$0" $$; exit 0' "$signal"
     ends_a_program=$?
     send_signal() { kill "-$signal" "$pid"; }
@@ -344,6 +345,7 @@ entering()
     for spec in "$@"; do args+=(-e "inject=$spec"); done
     pin 1987-03-15
     : > "$work/pid"
+    # shellcheck disable=SC2016 # the child shell's own $$ and arguments
     strace -f -qq -o "$calls" -e trace="$traced" -P REPORT.TXT -P "REPO$day" \
         -e inject=renameat2:error=EINVAL -e "inject=$call:delay_enter=1500000:when=1" "${args[@]}" \
         sh -c 'echo $$ > "$0"; exec "$@"' "$work/pid" "${pinned[@]}" "$MERIVAST" REPORT.TXT \

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# On FUSE mounts without RENAME_NOREPLACE, each run does what it reports, and the storage agrees.
+#
 # The real binary on real FUSE mounts, none of which takes RENAME_NOREPLACE:
 # exFAT (exfat-fuse, on a loop device), NTFS (ntfs-3g on an image file and on
 # a loop device), FAT (fusefat), bindfs over the test's own directory, a zip
@@ -17,6 +19,7 @@
 # with MERIVAST_REQUIRE_MOUNTS set a mount that cannot be made fails the
 # test, otherwise it is skipped (status 77), saying why.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/mount_checks.sh"
 
 required=${MERIVAST_REQUIRE_MOUNTS:-}
 skipped=()
@@ -85,7 +88,7 @@ unmount()
 # Each case runs in a directory of its own on the file system under test,
 # kept to the end: what the mount shows there when the case ends is noted,
 # and the storage must hold the same once the daemon has ended.
-place= cases=0 case_dir=
+place='' cases=0 case_dir=''
 fresh_dir()
 {
     cases=$((cases + 1)) case_dir=c$cases
@@ -102,18 +105,6 @@ end()
     listing "$place" "$case_dir" >> "$work/expected"
 }
 
-# listing ROOT [TOP]: each entry below ROOT, or TOP and each entry below it,
-# one a line and sorted: its type, its path and a file's content.
-listing()
-{
-    local type path
-    (cd "$1" && find "${2:-.}" -mindepth "$([ -n "${2:-}" ] && echo 0 || echo 1)" -printf '%y %p\n') |
-        sed 's|^\(.\) \./|\1 |' | LC_ALL=C sort | while read -r type path; do
-        if [ "$type" = f ]; then printf 'f %s: %s\n' "$path" "$(cat -- "$1/$path" 2>&1)"
-        else printf '%s %s\n' "$type" "$path"
-        fi
-    done
-}
 
 # Where a file system needs it, the files a case makes are stored before
 # the run, and the outcome is read from the storage after it, by settle_KIND
@@ -154,6 +145,7 @@ start_sshd()
     mkdir "$dir" && ssh-keygen -q -t ed25519 -N '' -f "$dir/host" && ssh-keygen -q -t ed25519 -N '' -f "$dir/user" &&
         cp "$dir/user.pub" "$dir/authorized_keys" || return 1
     # Debian's service makes this directory, which sshd insists on.
+    # shellcheck disable=SC2174 # /run is there: the mode is for sshd's directory alone
     mkdir -p -m 0755 /run/sshd || return 1
     for _ in $(seq 20); do
         port=$((20000 + RANDOM % 30000))
@@ -292,38 +284,6 @@ kinds=(
   "sshfs|sshfs sshd ssh-keygen|sshfs openssh-server openssh-client|renames|races"
 )
 
-# method: how the last run on the file or directory renamed, from its calls,
-# or what it tried before it refused.
-method()
-{
-    local tried=
-    if grep -q 'renameat2(.*= 0$' "$work/calls"; then echo renameat2; return; fi
-    if grep -q 'linkat(.*= 0$' "$work/calls"; then echo link; return; fi
-    grep -qE "(openat\(.*$day\", .*O_EXCL|mkdirat\().*= [0-9]+\$" "$work/calls" && tried=reservation
-    if grep -q 'renameat(.*= 0$' "$work/calls"; then echo "${tried:-look}"
-    elif grep -q 'renameat(' "$work/calls"; then echo "none (${tried:-look} refused)"
-    else echo "none (${tried:-nothing} tried)"
-    fi
-}
-# answers: what the last run's renameat2 and linkat got.
-answers()
-{
-    local call answer
-    for call in renameat2 linkat; do
-        answer=$(grep -oE "(^|[ ])$call\(.*= (0|-1 [A-Z]+)" "$work/calls" | tail -1 | sed 's/.*= //; s/^-1 //')
-        printf ' %s %s' "$call" "${answer:-not called}"
-    done
-}
-traced=(strace -f -qq -o "$work/calls" -e trace=renameat2,linkat,openat,mkdirat,renameat)
-
-# A file renamed: REPORT.TXT becomes REPO0315.87, its content kept.
-renames_file()
-{
-    make_files REPORT.TXT
-    run_tool 1987-03-15 REPORT.TXT
-    expect_result "REPORT.TXT renamed to REPO0315.87" 0
-    expect_files REPO0315.87=REPORT.TXT
-}
 # A directory with content renamed, photos to phot0315.87. Where the file
 # system's rename of a directory loses its content, the run must refuse and
 # leave it whole; a run reported as done must have kept it.
@@ -442,20 +402,7 @@ for row in "${kinds[@]}"; do
     : > "$work/expected"
     : > "$work/case-names"
 
-    begin "$kind: a file"
-    wrapper=("${traced[@]}")
-    renames_file
-    wrapper=()
-    file_method=$(method) file_answers=$(answers)
-    end
-
-    begin "$kind: a directory with content ($directory_rename by the file system's rename)"
-    wrapper=("${traced[@]}")
-    renames_directory
-    wrapper=()
-    directory_method=$(method)
-    end
-    echo "  $kind:$file_answers; a file by $file_method, a directory by $directory_method"
+    renames_traced "$kind: a directory with content ($directory_rename by the file system's rename)"
 
     table_case 1987-03-15 REPORT.TXT "Filename REPO0315.87 exists" 1 "REPORT.TXT REPO0315.87" "REPORT.TXT=REPORT.TXT REPO0315.87=REPO0315.87"
     table_case 1987-03-15 MISSING.TXT "MISSING.TXT not found" 1 "" ""

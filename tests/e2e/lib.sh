@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2034 # its variables are for the scripts that source it
 # Helpers for end-to-end tests: run the real binary in a fresh directory with
 # a pinned date, then check its output bytes, exit status and the directory.
 set -u
@@ -25,14 +26,15 @@ export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0
 
 work=$(mktemp -d) || { echo "cannot make a temporary directory"; exit 1; }
 trap 'cd /; rm -rf "$work"' EXIT
-passed=0 failed=0 not_applicable=0 case_name= case_faults=0 case_na=
+passed=0 failed=0 not_applicable=0 case_name='' case_faults=0 case_na=''
 wrapper=()   # a command to run the tool under, such as strace
 runner=()    # what starts the binary itself, such as Wine or qemu-aarch64
 read -ra runner <<< "${MERIVAST_RUNNER:-}"
 line_end=$'\n'  # how the tool ends its lines
 out=$work/out status=
 
-banner=$'\nMERIVAST -- Version 1.1\n'
+# shellcheck source=banner.sh
+. "$(dirname "${BASH_SOURCE[0]}")/banner.sh"
 # The usage screen after the banner, without its last LF.
 usage_screen="            renames a file to a name that carries today's date
 
@@ -74,7 +76,7 @@ fresh_dir()
         { echo "FAIL ${case_name:-setup}: cannot make $work/d"; exit 1; }
 }
 
-begin() { case_name=$1 case_faults=0 case_na= other_day=; fresh_dir; }
+begin() { case_name=$1 case_faults=0 case_na='' other_day=''; fresh_dir; }
 
 fault()
 {
@@ -184,6 +186,7 @@ expect_files()
 # x.txt, an empty in/ and link, a real symlink to ../other; other/ with
 # KEEP; and x.txt beside them (upper: every name in capitals, for DOS). A
 # path through link/.. may reach the directory that holds sub.
+# shellcheck disable=SC2120 # "upper" is asked for by some callers only
 make_link_tree()
 {
     local sub=sub other=other report=REPORT.TXT x=x.txt keep=KEEP in=in link=link
@@ -249,7 +252,7 @@ through_pipe() { "$@" | cat; return "${PIPESTATUS[0]}"; }
 # `title` to the title the pane has been given.
 on_screen()
 {
-    local date=$1 socket command i; shift
+    local date=$1 socket command; shift
     # A server of its own each time: a new one on the socket of one just
     # killed could meet it still ending.
     screens=$((${screens:-0} + 1)) socket=$work/tmux-$screens
@@ -258,7 +261,7 @@ on_screen()
     command=$(printf '%q ' "${pinned[@]}" "${runner[@]}" "$MERIVAST" "$@")
     SHELL=$BASH tmux -S "$socket" -f /dev/null new-session -d -x 160 -y 24 -c "$PWD" \
         "$command; echo; echo '== end of run'; exec sleep 120"
-    for i in $(seq 120); do
+    for _ in $(seq 120); do
         screen=$(tmux -S "$socket" capture-pane -p)
         [[ $screen == *'== end of run'* ]] && break
         sleep 0.5

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# Runs racing for one dated name, and a name made under a run: one file ever gets the name.
+#
 # Runs that compete for one dated name, and a name created between the
 # probe and the rename: exactly one file ever gets the name, and nothing that
 # holds it is replaced.
@@ -18,7 +20,7 @@ pin 1987-03-15
 dir=
 compete()
 {
-    local i names=() winners=0 winner= line
+    local i names=() winners=0 winner='' line
     for i in $(seq -w 0 $((runners - 1))); do names+=("${dir}REPO$i.TXT"); done
     make_files "${names[@]}"
     mkdir "$work/runs"

@@ -1,7 +1,6 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# Standard output that cannot be written never stops the rename or changes
-# the exit status.
+# Standard output that cannot be written never stops the rename or changes the status.
 . "$(dirname "$0")/lib.sh"
 
 # with_stdout HOW DATE ARG: runs the tool with standard output closed, full,
@@ -17,6 +16,7 @@ with_stdout()
         broken-pipe)
             # A FIFO whose only reader has gone: every write gets EPIPE (and SIGPIPE).
             mkfifo "$work/pipe"
+            # shellcheck disable=SC2094 # the FIFO opened for reading and writing on purpose
             exec 4<> "$work/pipe" 5> "$work/pipe" 4<&-
             "${run[@]}" >&5
             local result=$?

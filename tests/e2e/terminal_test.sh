@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# A terminal is shown '?' for what in a name it would act on or cannot show; a pipe gets every byte.
+#
 # Names on a real terminal: a pseudo-terminal whose bytes script(1) copies
 # out, and tmux, whose pane shows what a terminal makes of them. There each
 # control character in a name, and each byte of no UTF-8 character, is shown
@@ -41,9 +43,9 @@ shown_case()
 e=$'\e' bel=$'\a' cr=$'\r'
 #          argument                 on a terminal            the line's bytes elsewhere          status before after
 shown_case "$e]0;pwned$bel.txt"     "?]0;pwned?.txt not found" "$e]0;pwned$bel.txt not found"   1 "" ""
-shown_case "$e[2J.txt"              "?[2J.txt not found"     "$e[2J.txt not found"               1 "" ""
+shown_case "${e}[2J.txt"              "?[2J.txt not found"     "${e}[2J.txt not found"               1 "" ""
 shown_case "ab${cr}XY.txt"          "ab?XY.txt renamed to ab?X0315.87" "ab${cr}XY.txt renamed to ab${cr}X0315.87" 0 "ab${cr}XY.txt" "ab${cr}X0315.87=ab${cr}XY.txt"
-shown_case "$e[1mREPORT.TXT"        "Filename ?[1m0315.87 exists" "Filename $e[1m0315.87 exists"  1 "$e[1mREPORT.TXT $e[1m0315.87" "$e[1mREPORT.TXT=$e[1mREPORT.TXT $e[1m0315.87=$e[1m0315.87"
+shown_case "${e}[1mREPORT.TXT"        "Filename ?[1m0315.87 exists" "Filename ${e}[1m0315.87 exists"  1 "${e}[1mREPORT.TXT ${e}[1m0315.87" "${e}[1mREPORT.TXT=${e}[1mREPORT.TXT ${e}[1m0315.87=${e}[1m0315.87"
 # C2 9B is the one-byte CSI of C1; FF is no UTF-8 at all; DEL.
 shown_case $'\xc2\x9b31m\xff\x7f.txt' "?31m??.txt not found"  $'\xc2\x9b31m\xff\x7f.txt not found' 1 "" ""
 # Printable UTF-8 and format characters such as U+202E pass as they are.
@@ -105,19 +107,19 @@ locale_case "LC_CTYPE= LANG=en_US.ISO-8859-1"          "${as_ascii[@]}"
 # screen, and the line its text.
 begin "a plain name in tmux"
 on_screen 1987-03-15 MISSING.TXT
-expect_screen "MERIVAST -- Version 1.1" "MISSING.TXT not found"
+expect_screen "$banner_line" "MISSING.TXT not found"
 plain_title=$title
 end
 
 begin "an OSC title sequence in tmux"
 on_screen 1987-03-15 "$e]0;pwned$bel.txt"
-expect_screen "MERIVAST -- Version 1.1" "?]0;pwned?.txt not found"
+expect_screen "$banner_line" "?]0;pwned?.txt not found"
 [ "$title" = "$plain_title" ] || fault "the pane's title became '$title'"
 end
 
 begin "a clear-screen sequence in tmux"
-on_screen 1987-03-15 "$e[2J.txt"
-expect_screen "MERIVAST -- Version 1.1" "?[2J.txt not found"
+on_screen 1987-03-15 "${e}[2J.txt"
+expect_screen "$banner_line" "?[2J.txt not found"
 end
 
 begin "a carriage return in tmux"

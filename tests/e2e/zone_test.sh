@@ -1,11 +1,14 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# The dated name carries the date of the zone the run is in.
+#
 # The local date in a zone far east and one far west of UTC, 26 hours apart,
 # so that they never share a date: the dated name carries that zone's date as
 # the host's own `date` gives it, read before and after the run.
 . "$(dirname "$0")/lib.sh"
 
 stamps=()
+# shellcheck disable=SC2178,SC2128 # strings here; lib.sh's arrays of these names are a function's locals
 for zone in Pacific/Kiritimati Etc/GMT+12; do
     [ -r "/usr/share/zoneinfo/$zone" ] || { echo "missing /usr/share/zoneinfo/$zone (Debian package tzdata)"; exit 1; }
     begin "the local date in $zone"

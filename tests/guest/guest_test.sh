@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# The static binary on the kernel's own file systems and clients, in a qemu guest.
+#
 # The static binary ($MERIVAST) on the kernel's own file systems and clients:
 # Debian 12's kernel booted by qemu-system-x86_64 under TCG (2 vCPUs, 1.5 GB,
 # no network card) with the images of tools/guest-image, kept in $GUEST_DIR.
@@ -10,20 +12,8 @@
 # qemu-system-x86_64 (Debian package qemu-system-x86), busybox-static,
 # mkfs.vfat, mkfs.exfat and mkfs.ext4; where one is missing, the test fails
 # under MERIVAST_REQUIRE_MOUNTS and is skipped (status 77) elsewhere.
-set -u
-: "${MERIVAST:?MERIVAST must name the static binary}"
-: "${GUEST_DIR:?GUEST_DIR must name the directory the guest images are kept in}"
-here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
-MERIVAST=$(realpath "$MERIVAST")
+. "$(dirname "$0")/qemu.sh"
 script=${GUEST_SCRIPT:-mounts.sh}
-
-cannot()
-{
-    if [ -n "${MERIVAST_REQUIRE_MOUNTS:-}" ]; then echo "FAIL: $1"; exit 1; fi
-    echo "skipped: $1"
-    exit 77
-}
 [ "$(id -u)" -eq 0 ] || cannot "needs root (the guest's images)"
 for tool in qemu-system-x86_64:qemu-system-x86 busybox:busybox-static mkfs.vfat:dosfstools \
             mkfs.exfat:exfatprogs mkfs.ext4:e2fsprogs debootstrap:debootstrap depmod:kmod cpio:cpio; do
@@ -34,8 +24,9 @@ done
 work=$(mktemp -d) || { echo "cannot make a temporary directory"; exit 1; }
 trap 'rm -rf --one-file-system -- "$work"' EXIT
 mkdir "$work/job" "$work/results" "$work/9p-passthrough" "$work/9p-mapped" || exit 1
-cp "$here/boot" "$work/job/boot" && cp "$here/$script" "$work/job/run" && cp "$here/listing.sh" "$work/job/" &&
-    cp "$top/tests/e2e/lib.sh" "$work/job/lib.sh" && cp "$MERIVAST" "$work/job/merivast" || exit 1
+cp "$here/boot" "$work/job/boot" && cp "$here/$script" "$work/job/run" &&
+    cp "$top/tests/e2e/lib.sh" "$top/tests/e2e/banner.sh" "$top/tests/e2e/mount_checks.sh" "$work/job/" &&
+    cp "$MERIVAST" "$work/job/merivast" || exit 1
 # What the caller asks of the guest's script: the kinds, the full measure.
 for name in GUEST_KINDS GUEST_ROUNDS; do
     [ -z "${!name:-}" ] || printf 'export %s=%q\n' "$name" "${!name}"
@@ -45,20 +36,11 @@ truncate -s 64M "$work/results.img" "$work/vfat.img" "$work/exfat.img" "$work/ex
     mkfs.vfat "$work/vfat.img" > /dev/null && mkfs.exfat "$work/exfat.img" > /dev/null &&
     mkfs.ext4 -q -F "$work/ext4.img" || exit 1
 
-drives=()
-for disk in root:"$GUEST_DIR/root.img":snapshot=on modules:"$GUEST_DIR/modules.img":readonly=on \
-            job:"$work/job.tar":readonly=on results:"$work/results.img": vfat:"$work/vfat.img": \
-            exfat:"$work/exfat.img": ext4:"$work/ext4.img":; do
-    IFS=: read -r serial file option <<< "$disk"
-    drives+=(-drive "file=$file,if=none,id=$serial,format=raw${option:+,$option}"
-             -device "virtio-blk-pci,drive=$serial,serial=$serial")
-done
+guest_command job:"$work/job.tar":readonly=on results:"$work/results.img": vfat:"$work/vfat.img": \
+              exfat:"$work/exfat.img": ext4:"$work/ext4.img":
 started=$SECONDS
 # The guest ends itself; the timeout (GUEST_TIMEOUT seconds) is for a guest that hangs.
-TMPDIR=$work timeout "${GUEST_TIMEOUT:-1500}" qemu-system-x86_64 -accel tcg -cpu max -smp 2 -m 1536 -nodefaults -no-reboot \
-    -display none -serial "file:$work/console.log" -nic none \
-    -kernel "$GUEST_DIR/vmlinuz" -initrd "$GUEST_DIR/initrd.gz" -append "console=ttyS0 panic=-1 quiet" \
-    "${drives[@]}" \
+TMPDIR=$work timeout "${GUEST_TIMEOUT:-1500}" "${guest[@]}" \
     -virtfs "local,path=$work/9p-passthrough,mount_tag=passthrough,security_model=passthrough,id=p9a" \
     -virtfs "local,path=$work/9p-mapped,mount_tag=mapped,security_model=mapped-xattr,id=p9b"
 qemu_status=$?
@@ -73,7 +55,7 @@ echo "the guest ran for $((SECONDS - started)) s, its script $(cat "$work/result
 
 # The 9p directories, read here after the guest has ended, hold what the
 # guest's mounts showed.
-. "$here/listing.sh"
+. "$top/tests/e2e/mount_checks.sh"
 host_failed=0
 for kind in 9p-passthrough 9p-mapped; do
     [ -f "$work/results/$kind.expected" ] || continue

@@ -22,15 +22,18 @@
     { echo "guest run: not the guest; nothing done" >&2; exit 1; }
 export MERIVAST=/job/merivast MERIVAST_STATIC=1
 # The host may name the kinds to run (GUEST_KINDS).
+# shellcheck source=/dev/null # written by the host for this run
 [ ! -f /job/kinds ] || . /job/kinds
+# shellcheck source=../e2e/lib.sh
 . /job/lib.sh
-. /job/listing.sh
+# shellcheck source=../e2e/mount_checks.sh
+. /job/mount_checks.sh
 results=/results
 
 # Each case runs in a directory of its own on the file system under test,
 # kept to the end: what the mount shows there when the case ends is noted,
 # and the storage must hold the same once it is unmounted.
-place= cases=0 case_dir=
+place='' cases=0 case_dir=''
 fresh_dir()
 {
     cases=$((cases + 1)) case_dir=c$cases
@@ -133,34 +136,6 @@ declare -A methods=([ext4]="renameat2 renameat2" [vfat]="renameat2 renameat2" [e
                     [cifs1]="link reservation" [9p-passthrough]="link look" [9p-mapped]="link look")
 [ -z "${GUEST_KINDS:-}" ] || read -ra kinds <<< "$GUEST_KINDS"
 
-# method: how the last run on the file or directory renamed, from its calls.
-method()
-{
-    if grep -q 'renameat2(.*= 0$' "$work/calls"; then echo renameat2
-    elif grep -q 'linkat(.*= 0$' "$work/calls"; then echo link
-    elif grep -qE 'mkdirat\(.*= 0$' "$work/calls" && grep -q 'renameat(.*= 0$' "$work/calls"; then echo reservation
-    elif grep -q 'renameat(.*= 0$' "$work/calls"; then echo look
-    else echo none
-    fi
-}
-# answers: what the last run's renameat2 and linkat got.
-answers()
-{
-    local call answer
-    for call in renameat2 linkat; do
-        answer=$(grep -oE "(^|[ ])$call\(.*= (0|-1 [A-Z]+)" "$work/calls" | tail -1 | sed 's/.*= //; s/^-1 //')
-        printf ' %s %s' "$call" "${answer:-not called}"
-    done
-}
-traced=(strace -f -qq -o "$work/calls" -e trace=renameat2,linkat,openat,mkdirat,renameat)
-
-renames_file()
-{
-    make_files REPORT.TXT
-    run_tool 1987-03-15 REPORT.TXT
-    expect_result "REPORT.TXT renamed to REPO0315.87" 0
-    expect_files REPO0315.87=REPORT.TXT
-}
 renames_directory()
 {
     make_files photos/A.JPG photos/sub/B.JPG
@@ -181,7 +156,7 @@ renames_directory()
 # directory is read once only the expected names are left, or after 5 s.
 pair()
 {
-    local things=$1 second=${2:-.} server=${3:-} i status1 status2 suffix=TXT inner= winner loser tries
+    local things=$1 second=${2:-.} server=${3:-} i status1 status2 suffix=TXT inner='' winner loser
     case $things in
         directories) suffix=D inner=/A; make_files "REPO1.D/A" "REPO2.D/A" ;;
         empty) suffix=D; mkdir REPO1.D REPO2.D ;;
@@ -196,14 +171,14 @@ pair()
     wait "$i"
     status1=$?
     [ -z "$server" ] || cd "$server/$case_dir" || fault "no $server/$case_dir"
-    for tries in $(seq 50); do
+    for _ in $(seq 50); do
         [ "$(find . -mindepth 1 -maxdepth 1 | wc -l)" -gt 2 ] || break
         sleep 0.1
     done
     case "$status1$status2" in
         01) winner=REPO1.$suffix loser=REPO2.$suffix ;;
         10) winner=REPO2.$suffix loser=REPO1.$suffix ;;
-        *) fault "statuses $status1 and $status2"; winner= loser= ;;
+        *) fault "statuses $status1 and $status2"; winner='' loser='' ;;
     esac
     if [ "$things" = empty ]; then
         expect_files
@@ -219,7 +194,7 @@ pair()
         [ "$(find . -mindepth 1 -type d | wc -l)" = "$([ -n "$inner" ] && echo 2 || echo 0)" ] ||
             fault "directories: $(find . -mindepth 1 -type d -printf '%P|')"
     fi
-    [ -z "$server" ] || cd "$place/$case_dir"
+    [ -z "$server" ] || cd "$place/$case_dir" || return
 }
 
 # measure_pairs WHAT COMMAND SECOND N [SERVER]: N racing pairs of COMMAND
@@ -283,7 +258,7 @@ filled_reservation()
     cd "$server" || fault "no $server"
     expect_result "photos not found" 1
     expect_files photos/A.JPG=photos/A.JPG "phot$day/THEIRS=theirs"
-    cd "$place/$case_dir"
+    cd "$place/$case_dir" || return
 }
 
 # replaced_reservation SECOND SERVER: as filled_reservation, but the other
@@ -347,19 +322,7 @@ for kind in "${kinds[@]}"; do
     : > "$work/expected"
     echo "== $kind: $(awk -v m="/mnt/$kind" '$2 == m { print $1, $3, $4 }' /proc/mounts)"
 
-    begin "$kind: a file"
-    wrapper=("${traced[@]}")
-    renames_file
-    wrapper=()
-    file_method=$(method) file_answers=$(answers)
-    end
-    begin "$kind: a directory with content"
-    wrapper=("${traced[@]}")
-    renames_directory
-    wrapper=()
-    directory_method=$(method)
-    end
-    echo "  $kind:$file_answers; a file by $file_method, a directory by $directory_method"
+    renames_traced "$kind: a directory with content"
     begin "$kind: the methods taken"
     [ "$file_method $directory_method" = "${methods[$kind]}" ] ||
         fault "a file by $file_method and a directory by $directory_method, expected ${methods[$kind]}"

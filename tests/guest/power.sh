@@ -12,6 +12,7 @@
 # host keeps it), until the host cuts the power (SIGKILL of qemu).
 [ -f /etc/merivast-guest ] && grep -qa /job/boot /proc/1/cmdline ||
     { echo "guest power: not the guest; nothing done" >&2; exit 1; }
+# shellcheck source=/dev/null # written by the host for this run
 [ ! -f /job/kinds ] || . /job/kinds
 kind=${POWER_KIND:-nfs} files=${POWER_FILES:-100}
 # The date the binary reads, in the zone where it is about noon (as lib.sh).

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# Power cut while files are renamed, in a qemu guest: no file is ever under no name.
+#
 # Power loss: the static binary ($MERIVAST) renames files one after another
 # in a qemu guest (tools/guest-image's images, kept in $GUEST_DIR) on a disk
 # of POWER_KIND (nfs: NFSv3 from the guest's nfsd over an ext4 disk, the
@@ -13,20 +15,8 @@
 # tools/power-loss runs the longer sets. Needs what guest_test.sh needs;
 # where something is missing, the test fails under MERIVAST_REQUIRE_MOUNTS
 # and is skipped (status 77) elsewhere.
-set -u
-: "${MERIVAST:?MERIVAST must name the static binary}"
-: "${GUEST_DIR:?GUEST_DIR must name the directory the guest images are kept in}"
-here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
-MERIVAST=$(realpath "$MERIVAST")
+. "$(dirname "$0")/qemu.sh"
 kind=${POWER_KIND:-nfs} kills=${POWER_KILLS:-3} files=${POWER_FILES:-100} window=${POWER_WINDOW:-4}
-
-cannot()
-{
-    if [ -n "${MERIVAST_REQUIRE_MOUNTS:-}" ]; then echo "FAIL: $1"; exit 1; fi
-    echo "skipped: $1"
-    exit 77
-}
 [ "$(id -u)" -eq 0 ] || cannot "needs root (the guest's images)"
 mkfs=mkfs.ext4
 case $kind in vfat) mkfs=mkfs.vfat ;; exfat) mkfs=mkfs.exfat ;; nfs|ext4) ;; *) echo "unknown POWER_KIND $kind"; exit 2 ;; esac
@@ -59,18 +49,9 @@ esac || exit 1
 # results disk and console each time.
 boot()
 {
-    local disk serial file option drives=()
     rm -f "$work/results.img" "$work/console.log" && truncate -s 16M "$work/results.img" || return 1
-    for disk in root:"$GUEST_DIR/root.img":snapshot=on modules:"$GUEST_DIR/modules.img":readonly=on \
-                job:"$work/$1.tar":readonly=on results:"$work/results.img": power:"$work/power.img":; do
-        IFS=: read -r serial file option <<< "$disk"
-        drives+=(-drive "file=$file,if=none,id=$serial,format=raw${option:+,$option}"
-                 -device "virtio-blk-pci,drive=$serial,serial=$serial")
-    done
-    TMPDIR=$work qemu-system-x86_64 -accel tcg -cpu max -smp 2 -m 1536 -nodefaults -no-reboot \
-        -display none -serial "file:$work/console.log" -nic none \
-        -kernel "$GUEST_DIR/vmlinuz" -initrd "$GUEST_DIR/initrd.gz" -append "console=ttyS0 panic=-1 quiet" \
-        "${drives[@]}" &
+    guest_command job:"$work/$1.tar":readonly=on results:"$work/results.img": power:"$work/power.img":
+    TMPDIR=$work "${guest[@]}" &
     qemu=$!
 }
 # state_after CUT: the state the boot after that cut found, from its results disk.

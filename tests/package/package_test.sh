@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# The Debian package, the man page and cmake --install, as a user meets them.
+#
 # The Debian package, the man page and cmake --install, each checked the
 # way a user would meet them (the release files: release_files_test.sh).
 # The .deb: its contents (the page for users and the users' pages, not the
@@ -32,14 +34,16 @@ run_installed() { local binary=$1; shift; MERIVAST=$binary run_tool "$@"; }
 begin "the Debian package holds the binary, the man page, the Debian docs, the page for users and the users' pages"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$stage" > "$work/cpack.log" 2>&1 ||
     { fault "cpack failed"; cat "$work/cpack.log"; }
-deb=$(ls "$stage"/merivast_1.1_amd64.deb 2> /dev/null)
+deb=$(ls "$stage/merivast_${release_version}_amd64.deb" 2> /dev/null)
 contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
+# shellcheck disable=SC2086 # the pages' names, split on purpose
 expected=$( (printf '%s\n' ./usr/bin/merivast ./usr/share/doc/merivast/README.md.gz \
     ./usr/share/doc/merivast/changelog.gz ./usr/share/doc/merivast/copyright \
     ./usr/share/man/man1/merivast.1.gz; printf './usr/share/doc/merivast/doc/%s.gz\n' $pages) | sort)
+# shellcheck disable=SC2086,SC2116 # echo folds the names onto one line
 [ "$contents" = "$expected" ] || fault "contents: $(echo $contents)"
 [ "$(dpkg-deb -f "$deb" Package)" = merivast ] || fault "package name"
-[ "$(dpkg-deb -f "$deb" Version)" = 1.1 ] || fault "version"
+[ "$(dpkg-deb -f "$deb" Version)" = "$release_version" ] || fault "version"
 dpkg-deb -f "$deb" Depends | grep -qE '^libc6 \(>= [0-9.]+\)$' || fault "depends: $(dpkg-deb -f "$deb" Depends)"
 end
 
@@ -73,27 +77,36 @@ lintian --display-info --fail-on error,warning,info "$deb" > "$work/lintian.log"
     { fault "lintian:"; grep -v 'root privileges' "$work/lintian.log"; }
 end
 
-begin "the man page is clean and renders"
-lint=$(mandoc -Tlint "$source/doc/merivast.1" 2>&1)
+begin "the man page the build fills in is clean, renders and carries the banner's version"
+page=$build/merivast.1
+lint=$(mandoc -Tlint "$page" 2>&1)
 [ -z "$lint" ] || fault "mandoc: $lint"
-rendered=$(MANWIDTH=80 man -l "$source/doc/merivast.1" 2> "$work/man.err")
+rendered=$(MANWIDTH=80 man -l "$page" 2> "$work/man.err")
 [ -s "$work/man.err" ] && fault "man: $(cat "$work/man.err")"
 for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" ENVIRONMENT FILES NOTES EXAMPLES "SEE ALSO"; do
     grep -qx "$section" <<< "$rendered" || fault "no section $section"
 done
-zcat "$work/root/usr/share/man/man1/merivast.1.gz" | cmp -s - "$source/doc/merivast.1" ||
+grep -q '@[A-Z_]*@' "$page" && fault "a placeholder is left: $(grep '@[A-Z_]*@' "$page")"
+title=$(sed -n 's/^\.TH MERIVAST 1 [0-9-]* "\([^"]*\)".*/\1/p' "$page")
+[ "$title" = "merivast $release_version" ] ||
+    fault "the .TH line names '$title', not merivast $release_version"
+[ "$(grep -cxF "MERIVAST \\-\\- Version $release_version" "$page")" = 2 ] ||
+    fault "the examples do not show the banner"
+zcat "$work/root/usr/share/man/man1/merivast.1.gz" | cmp -s - "$page" ||
     fault "the packaged man page differs"
 end
 
 begin "cmake --install puts the binary, the man page, the page for users and the users' pages under the prefix"
 cmake --install "$build" --prefix "$work/prefix" > /dev/null
 installed=$(cd "$work/prefix" && find . -type f | sort)
+# shellcheck disable=SC2086 # the pages' names, split on purpose
 expected=$( (printf './%s\n' bin/merivast share/doc/merivast/README.md share/doc/merivast/changelog \
     share/doc/merivast/copyright share/man/man1/merivast.1; printf './share/doc/merivast/doc/%s\n' $pages) | sort)
+# shellcheck disable=SC2086,SC2116 # echo folds the names onto one line
 [ "$installed" = "$expected" ] || fault "installed: $(echo $installed)"
 check_user_page "$work/prefix/share/doc/merivast/README.md" deb "$source"
 check_package_links "$work/prefix"
-cmp -s "$work/prefix/share/man/man1/merivast.1" "$source/doc/merivast.1" || fault "the installed man page differs"
+cmp -s "$work/prefix/share/man/man1/merivast.1" "$build/merivast.1" || fault "the installed man page differs"
 for page in $pages; do
     cmp -s "$work/prefix/share/doc/merivast/doc/$page" "$source/doc/$page" || fault "the installed doc/$page differs"
 done

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# Every release file dist makes, checked with its own ecosystem's tools.
+#
 # The release files tools/dist makes, each checked with its own ecosystem's
 # tools: the sums; the source tarball, built and tested without git; each
 # static tarball's binary run on its machine (qemu-user), with the licences;
@@ -47,7 +49,7 @@ for tool in readelf:binutils rpm:rpm rpmlint:rpmlint unzip:unzip dosbox:dosbox q
     command -v "${tool%%:*}" > /dev/null ||
         { echo "missing ${tool%%:*} (Debian package ${tool#*:}; tools/test-all installs it)"; exit 1; }
 done
-version=1.1
+version=$release_version
 dist=$work/dist
 
 # The static binaries, by tarball: the ELF machine readelf names and what
@@ -102,6 +104,7 @@ mkdir -p "$dist" && echo mine > "$dist/notes.txt" && touch -d @1000000000 "$dist
 rm -f "$dist/notes.txt"
 [ "$(tail -n 1 "$work/dist.log")" = "dist: the release files are in $dist" ] ||
     fault "dist does not end by naming the folder of the files: $(tail -n 1 "$work/dist.log")"
+# shellcheck disable=SC2012 # the release files' own names, plain ASCII
 names=$(cd "$dist" && LC_ALL=C ls -A | tr '\n' ' ')
 [ "$names" = "$expected_names" ] || fault "dist holds: $names"
 [ "$(cut -d' ' -f3 "$dist/SHA256SUMS" | tr '\n' ' ')" = "${names/SHA256SUMS /}" ] ||
@@ -141,6 +144,7 @@ for entry in "${static[@]}"; do
     tree=merivast-$version-linux-$arch
     begin "the $arch tarball: a static binary for $machine, the man page, the page for users, the users' pages and licences"
     listing=$(tar -tvzf "$dist/$tree.tar.gz" 2>&1)
+    # shellcheck disable=SC2086 # the pages' names, split on purpose
     [ "$(awk '$1 !~ /^d/ { print $1, $2, $NF }' <<< "$listing")" = "-rw-r--r-- 0/0 $tree/LICENSE
 -rw-r--r-- 0/0 $tree/LICENSE.musl
 -rw-r--r-- 0/0 $tree/README.md
@@ -152,7 +156,7 @@ $(printf -- "-rw-r--r-- 0/0 $tree/doc/%s\n" $pages)
     [ "$(LC_ALL=C readelf -hW "$unpacked/bin/merivast" | sed -n 's/^ *Machine: *//p')" = "$machine" ] ||
         fault "machine: $(readelf -h "$unpacked/bin/merivast" 2>&1 | grep Machine)"
     readelf -l "$unpacked/bin/merivast" | grep -q INTERP && fault "the binary has a program interpreter"
-    cmp -s "$unpacked/share/man/man1/merivast.1" "$source/doc/merivast.1" || fault "the man page differs"
+    cmp -s "$unpacked/share/man/man1/merivast.1" "$build/merivast.1" || fault "the man page differs"
     check_user_page "$unpacked/README.md" tarball "$source"
     bash "$source/packaging/user-page.sh" tarball | cmp -s - "$unpacked/README.md" ||
         fault "the README is not packaging/user-page.sh's page"
@@ -182,6 +186,7 @@ for arch in x86_64:x86_64 aarch64:arm64; do
     rpm_file=$dist/merivast-$version-1.${arch%%:*}.rpm
     begin "the ${arch%%:*} RPM holds the static binary, the man page, the page for users, the users' pages and the licences"
     files=$(rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILEMODES:perms} %{FILEUSERNAME}:%{FILEGROUPNAME} %{FILENAMES}\n]' "$rpm_file" 2> "$work/rpm.err")
+    # shellcheck disable=SC2086 # the pages' names, split on purpose
     [ "$files" = " -rwxr-xr-x root:root /usr/bin/merivast
  drwxr-xr-x root:root /usr/share/doc/merivast
 d -rw-r--r-- root:root /usr/share/doc/merivast/README.md
@@ -210,11 +215,12 @@ d -rw-r--r-- root:root /usr/share/man/man1/merivast.1.gz" ] || fault "files: $fi
         { fault "rpm -i failed:"; cat "$work/rpm.log"; }
     rpm --root "$root" --dbpath /var/lib/rpm -q merivast > /dev/null 2>&1 || fault "rpm -q does not know merivast"
     installed=$(cd "$root" && find . -path ./var/lib/rpm -prune -o -type f -print | sort | tr '\n' ' ')
+    # shellcheck disable=SC2086 # the pages' names, split on purpose
     [ "$installed" = "./usr/bin/merivast ./usr/share/doc/merivast/README.md $(printf './usr/share/doc/merivast/doc/%s ' $pages)./usr/share/licenses/merivast/LICENSE ./usr/share/licenses/merivast/LICENSE.musl ./usr/share/man/man1/merivast.1.gz " ] ||
         fault "installed: $installed"
     cmp -s "$root/usr/bin/merivast" "$work/merivast-$version-linux-${arch#*:}/merivast-$version-linux-${arch#*:}/bin/merivast" ||
         fault "the binary is not the tarball's"
-    zcat "$root/usr/share/man/man1/merivast.1.gz" | cmp -s - "$source/doc/merivast.1" || fault "the man page differs"
+    zcat "$root/usr/share/man/man1/merivast.1.gz" | cmp -s - "$build/merivast.1" || fault "the man page differs"
     check_user_page "$root/usr/share/doc/merivast/README.md" rpm "$source"
     bash "$source/packaging/user-page.sh" rpm | cmp -s - "$root/usr/share/doc/merivast/README.md" ||
         fault "the README is not packaging/user-page.sh's page"
@@ -239,8 +245,8 @@ unzip -tq "$zip_file" > "$work/unzip.log" 2>&1 || { fault "unzip -t:"; cat "$wor
     fault "contents: $(unzip -Z1 "$zip_file" | tr '\n' ' ')"
 mkdir "$work/windows" && unzip -q "$zip_file" -d "$work/windows"
 crlf_of "$source/LICENSE" | cmp -s - "$work/windows/LICENSE.txt" || fault "LICENSE.txt is not LICENSE in CR LF"
-crlf_of "$source/packaging/windows/README.txt" | cmp -s - "$work/windows/README.txt" ||
-    fault "README.txt is not packaging/windows/README.txt in CR LF"
+sed "s/@VERSION@/$version/g" "$source/packaging/windows/README.txt" | crlf_of /dev/stdin |
+    cmp -s - "$work/windows/README.txt" || fault "README.txt is not packaging/windows/README.txt in CR LF, with the version"
 end
 
 # The page a Windows user opens first: for a text editor or TYPE in a
@@ -315,7 +321,7 @@ out=$fos/OUT.TXT line_end=$'\r\n'
 expect_output "${banner}C:\\REPORT.TXT renamed to C:\\REPO0315.87"$'\n'
 line_end=$'\n'
 [ -f "$fos/REPO0315.87" ] && [ ! -e "$fos/REPORT.TXT" ] || fault "REPORT.TXT was not renamed to REPO0315.87"
-[ "$(head -n 1 "$fos/TYPE.TXT" 2> /dev/null)" = "$(head -n 1 "$source/packaging/freedos/merivast.txt")"$'\r' ] ||
+[ "$(head -n 1 "$fos/TYPE.TXT" 2> /dev/null)" = "$(sed "s/@VERSION@/$version/g; 1q" "$source/packaging/freedos/merivast.txt")"$'\r' ] ||
     fault "TYPE shows: $(head -n 1 "$fos/TYPE.TXT" 2> /dev/null | od -An -c | head -n 2)"
 end
 

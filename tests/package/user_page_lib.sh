@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2034 # its variables are for the scripts that source it
 # Checks of what a binary package carries for its users, for the package
 # tests (after tests/e2e/lib.sh, whose fault they report with).
 
@@ -25,6 +26,7 @@ check_user_page()
                  "for f in *.log"; do
         grep -qF -- "$topic" <<< "$text" || fault "the page for users does not say: $topic"
     done
+    # shellcheck disable=SC2016 # the backticks are the page's own text
     case $kind in
         tarball) for topic in "man -l share/man/man1/merivast.1" "MANPATH" "LICENSE.musl"; do
                      grep -qF -- "$topic" <<< "$text" || fault "the tarball's page does not say: $topic"

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# The plain build configures, builds and passes its tests on Debian 11.
+#
 # tests/portable/old_release_test.sh ROOT: the plain build of this source tree
 # on Debian 11 (CMake 3.18, g++ 10) configures, builds and passes its unit and
 # end-to-end tests, in the cached root ROOT (made by tools/debian-root).
@@ -31,6 +33,7 @@ fi
 
 # The static analysis tools are not in the root; naming a stand-in lets the
 # build configure, and their tests are left out below.
+# shellcheck disable=SC2016 # a script for the root's shell, which expands it
 "$debian_root" "$root" bash -c '
     set -e
     cd "$1"

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# The static binary renames a file in an empty root and on Debian 11.
+#
 # The static binary ($MERIVAST) renames a file in an empty root (nothing in it
 # but the binary and the file) and in a Debian 11 root ($DEBIAN_ROOT, made by
 # tools/debian-root when missing), where the glibc build ($MERIVAST_GLIBC)
@@ -23,7 +25,7 @@ command -v readelf > /dev/null || { echo "readelf missing (Debian package binuti
 "$top/tools/debian-root" "$DEBIAN_ROOT" || exit 1
 
 export TZ=UTC0
-banner=$'\nMERIVAST -- Version 1.1\n'
+. "$top/tests/e2e/banner.sh"
 passed=0 failed=0 case_faults=0
 work=$(mktemp -d) || { echo "cannot make a temporary directory"; exit 1; }
 runs=()
@@ -81,6 +83,7 @@ inside=${run#"$DEBIAN_ROOT"}
 begin "Debian 11 root, static binary"
 mkdir "$run/static" && cp "$MERIVAST" "$run/static/merivast" && printf report > "$run/static/REPORT.TXT"
 before=$(dated)
+# shellcheck disable=SC2016 # the child shell's own arguments
 "$top/tools/debian-root" "$DEBIAN_ROOT" sh -c 'cd "$1" && exec ./merivast REPORT.TXT' _ \
     "$inside/static" > "$work/out" 2> "$work/err"
 status=$?
@@ -91,6 +94,7 @@ end
 # The glibc build needs a newer C library than Debian 11's: the loader refuses it.
 begin "Debian 11 root, glibc build"
 mkdir "$run/glibc" && cp "$MERIVAST_GLIBC" "$run/glibc/merivast" && printf report > "$run/glibc/REPORT.TXT"
+# shellcheck disable=SC2016 # the child shell's own arguments
 "$top/tools/debian-root" "$DEBIAN_ROOT" sh -c 'cd "$1" && exec ./merivast REPORT.TXT' _ \
     "$inside/glibc" > "$work/out" 2> "$work/err"
 status=$?

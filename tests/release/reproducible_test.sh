@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# Two fresh clones, built apart and at different times, make the same release files.
+#
 # The release files are reproducible: two fresh clones of the repository at
 # different paths, the second built later from sources with other mtimes,
 # under another umask and time zone, with the toolchains at another path and,
@@ -13,6 +15,7 @@
 # Usage: reproducible_test.sh REPOSITORY
 set -u
 repo=$(realpath "$1")
+. "$repo/tests/e2e/banner.sh"
 # A git checkout of its own (git's ownership check aside), not a directory inside one.
 prefix=$(git -c safe.directory='*' -C "$repo" rev-parse --show-prefix 2> /dev/null) && [ -z "$prefix" ] ||
     { echo "not run: $repo is not a git checkout, and the test clones it"; exit 77; }
@@ -81,22 +84,23 @@ sleep 3
 names=$(cd "$first/build/dist" && LC_ALL=C ls -A)
 [ "$names" = "$(cd "$second/build/dist" && LC_ALL=C ls -A)" ] ||
     { echo "FAIL the dist directories hold different files:"; diff <(echo "$names") <(ls -A "$second/build/dist"); failed=1; }
-expected='SHA256SUMS
-merivast-1.1-1.aarch64.rpm
-merivast-1.1-1.x86_64.rpm
-merivast-1.1-freedos.zip
-merivast-1.1-linux-arm64.tar.gz
-merivast-1.1-linux-armel.tar.gz
-merivast-1.1-linux-i386.tar.gz
-merivast-1.1-linux-mips64el.tar.gz
-merivast-1.1-linux-mipsel.tar.gz
-merivast-1.1-linux-ppc64el.tar.gz
-merivast-1.1-linux-riscv64.tar.gz
-merivast-1.1-linux-s390x.tar.gz
-merivast-1.1-linux-x86_64.tar.gz
-merivast-1.1-windows-x86_64.zip
-merivast-1.1.tar.gz
-merivast_1.1_amd64.deb'
+expected="SHA256SUMS
+merivast-$release_version-1.aarch64.rpm
+merivast-$release_version-1.x86_64.rpm
+merivast-$release_version-freedos.zip
+merivast-$release_version-linux-arm64.tar.gz
+merivast-$release_version-linux-armel.tar.gz
+merivast-$release_version-linux-i386.tar.gz
+merivast-$release_version-linux-mips64el.tar.gz
+merivast-$release_version-linux-mipsel.tar.gz
+merivast-$release_version-linux-ppc64el.tar.gz
+merivast-$release_version-linux-riscv64.tar.gz
+merivast-$release_version-linux-s390x.tar.gz
+merivast-$release_version-linux-x86_64.tar.gz
+merivast-$release_version-windows-x86_64.zip
+merivast-$release_version.tar.gz
+merivast_${release_version}_amd64.deb"
+# shellcheck disable=SC2086 # the names folded onto one line
 [ "$names" = "$expected" ] || { echo "FAIL dist holds:" $names; failed=1; }
 
 for name in $names; do

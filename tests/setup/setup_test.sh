@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# The README's first two commands work where the packages they need are missing.
+#
 # The README's first two commands where packages are missing: the first line
 # exactly as the README writes it, run in a fresh clone as root with no sudo
 # anywhere, and the install step of both as a user who has sudo. Each runs in
@@ -14,6 +16,7 @@
 # Usage: setup_test.sh SOURCE_DIR
 set -u
 source=$(realpath "$1")
+. "$source/tests/e2e/banner.sh"
 # A git checkout of its own (git's ownership check aside), not a directory inside one.
 prefix=$(git -c safe.directory='*' -C "$source" rev-parse --show-prefix 2> /dev/null) && [ -z "$prefix" ] ||
     { echo "not run: $source is not a git checkout, and the test clones it"; exit 77; }
@@ -148,6 +151,7 @@ as_user()
     chroot --userspec=tester:tester "$root" \
         env -i HOME=/home/tester USER=tester PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 "$@"
 }
+# shellcheck disable=SC2016 # dpkg-query's own format
 installed() { in_root dpkg-query -W -f='${Status}' "$1" 2> /dev/null | grep -q 'install ok installed'; }
 remove() { in_root dpkg -r --force-depends "$@" > "$work/remove.log" 2>&1 || { cat "$work/remove.log"; die "dpkg -r $*"; }; }
 
@@ -162,6 +166,7 @@ clone()
 }
 
 sudo_log=/var/log/setup-test-sudo.log
+# shellcheck disable=SC2002 # with no log yet, cat fails quietly and grep still counts 0
 sudo_uses() { cat "$root$sudo_log" 2> /dev/null | grep -c 'COMMAND=' || true; }
 
 # A user with passwordless sudo, which logs every command it runs.
@@ -207,7 +212,7 @@ status=$?
 [ "$status" = 0 ] || { fault "the first command as root ended with status $status:"; tail -n 30 "$work/root.log"; }
 installed g++ || fault "the first command as root did not install g++"
 [ "$(sudo_uses)" = "$uses" ] || fault "the first command as root called sudo"
-grep -qx 'MERIVAST -- Version 1.1' "$work/root.log" || fault "no banner from build/merivast"
+grep -qxF "$banner_line" "$work/root.log" || fault "no banner from build/merivast"
 for analyser in clang_tidy:clang-tidy cppcheck:cppcheck; do
     grep -qF -- "-- ${analyser%%:*} left out: ${analyser#*:} not found" "$work/root.log" ||
         fault "the configure did not say that ${analyser%%:*} was left out"

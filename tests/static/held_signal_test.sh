@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# A SIGTERM while the link fallback holds the file under two names waits until it has one.
+#
 # The link fallback on this architecture, with strace refusing the kernel's
 # no-replace rename (as NFS does) and holding the link's return: the file is
 # renamed, and a SIGTERM sent while the link is held takes effect only once
@@ -19,6 +21,7 @@ fallback()
     [ $# -eq 0 ] || delay=(-e inject=linkat:delay_exit=3000000)
     pin 1987-03-15
     make_files REPORT.TXT
+    # shellcheck disable=SC2016 # the child shell's own $$ and arguments
     strace -f -qq -o /dev/null -e trace=renameat2,linkat -P REPORT.TXT \
         -e inject=renameat2:error=EINVAL "${delay[@]}" \
         sh -c 'echo $$ > "$0"; exec "$@"' "$work/pid" "${pinned[@]}" "${runner[@]}" "$MERIVAST" REPORT.TXT \

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# On a file system past 32-bit block counts, files and directories are renamed.
+#
 # On a file system whose block count passes 32 bits (a tmpfs of 100 TB, as
 # a disk of 16 TB or a FUSE file system that reports vast sizes would): the
 # kernel's old statfs calls fail there with EOVERFLOW for a 32-bit program,

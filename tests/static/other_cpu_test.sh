@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# The static binary renames a file on another CPU of its family.
+#
 # One rename by the static binary on another CPU of its family, run by
 # $MERIVAST_RUNNER (32-bit ARM: the ARMv5TE build on an ARMv7-A core).
 # armel: qemu-arm -cpu cortex-a7.

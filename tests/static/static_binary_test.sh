@@ -1,5 +1,8 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# The static binary needs nothing on the machine and is built for the expected one.
+#
+# shellcheck disable=SC2016,SC2034 # check evals its test: the $ expand there, and headers is read there
 # The static binary runs on any Linux: no program interpreter, no dynamic
 # section, no shared library, and built for the expected machine.
 # readelf: an EXEC file for the right machine, class (32 or 64 bits) and
@@ -49,6 +52,7 @@ rv64gc_only()
     local arch extension
     arch=$(LC_ALL=C readelf -AW "$program" | sed -n 's/^ *Tag_RISCV_arch: *"\(.*\)"$/\1/p')
     [[ "$arch" == rv64i* ]] || return 1
+    # shellcheck disable=SC2013 # the extensions are words of the architecture's name
     for extension in $(sed -e 's/^rv64//' -e 's/_/ /g' <<< "$arch"); do
         [[ "${extension%%[0-9]*}" =~ ^(i|m|a|f|d|c|zicsr|zifencei|zmmul)$ ]] || return 1
     done

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# tools/apt-sources.sh and tools/debian-root take the machine's own mirrors and keyrings.
+#
 # tools/apt-sources.sh reads the mirrors from sample apt configurations
 # (deb822 and one-line files, several entries, disabled ones, comments,
 # security and updates suites, keyrings), and tools/debian-root hands
@@ -11,17 +13,7 @@
 # tools/debian-root, for Debian 11 and another suite, refuses where the
 # sources name no mirror for the release. tools/debian-root,
 # tools/fetch-toolchain and tools/guest-image read their mirrors so.
-set -u
-top=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d) || { echo "cannot make a temporary directory"; exit 1; }
-trap 'rm -rf --one-file-system -- "$work"' EXIT
-passed=0 failed=0
-
-check()
-{
-    if [ "$2" = "$3" ]; then passed=$((passed + 1)); else
-        failed=$((failed + 1)); printf 'FAIL %s:\n  expected: %s\n  actual:   %s\n' "$1" "$3" "$2"; fi
-}
+. "$(dirname "$0")/checks.sh"
 
 # sample NAME RELEASE: an apt configuration $work/NAME/apt (filled by the
 # caller) and an os-release naming RELEASE.
@@ -150,6 +142,7 @@ debian_root deb822 "$work/root-1"
 check "debian-root: fails when debootstrap fails" "$?" 1
 check "debian-root: Debian 11 from the machine's mirror and keyring" "$(cat "$work/debootstrap.args" 2> /dev/null)" \
     "--variant=minbase --keyring=/usr/share/keyrings/sample-archive.gpg bullseye $work/root-1.new http://mirror-a.example.invalid/debian"
+# shellcheck disable=SC2010 # the names the tool may leave, plain ASCII
 check "debian-root: no root left behind" "$(ls "$work" | grep -c '^root-1\(\.new\)\?$')" 0
 
 debian_root oneline --suite bookworm --packages "samba strace" "$work/root-2"

@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# tools/dist called wrongly says how to call it, makes nothing and exits 2.
+#
 # tools/dist called wrongly: no argument, one, three, an unknown option, an
 # empty one. Each prints how to call it on standard error, makes nothing and
 # exits 2; --help prints the same on standard output and exits 0; a BUILD
@@ -24,6 +26,7 @@ call()
     status=$?
     out=$(cat "$work/out") err=$(cat "$work/err")
     [ "$status" = "$expected" ] || fail "tools/dist $*: status $status, not $expected (stderr: $err)"
+    # shellcheck disable=SC2010 # what the tool made, beside the test's own two files
     made=$(ls -A "$work" | grep -vx 'out\|err' | tr '\n' ' ')
     [ -z "$made" ] || fail "tools/dist $*: made $made"
 }

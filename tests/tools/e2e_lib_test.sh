@@ -1,18 +1,12 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# tests/e2e/lib.sh ends a script whose case cannot have a directory of its
-# own, so that the case's setup never runs in the directory it was in.
-set -u
-lib=$(cd "$(dirname "$0")/../e2e" && pwd)/lib.sh
-scratch=$(mktemp -d) || { echo "cannot make a temporary directory"; exit 1; }
-trap 'rm -rf "$scratch"' EXIT
-passed=0 failed=0
-
-check()
-{
-    if [ "$2" = "$3" ]; then passed=$((passed + 1)); else
-        failed=$((failed + 1)); printf 'FAIL %s:\n  expected: %s\n  actual:   %s\n' "$1" "$3" "$2"; fi
-}
+# tests/e2e/lib.sh ends a script whose case cannot have a directory of its own.
+#
+# So the case's setup never runs in the directory it was in.
+. "$(dirname "$0")/checks.sh"
+lib=$top/tests/e2e/lib.sh
+# The library under test has a $work of its own.
+scratch=$work
 
 # in_lib SCRIPT: sources the library in a child shell started in $scratch,
 # then runs SCRIPT; prints the child's status and where it went on, if it did.

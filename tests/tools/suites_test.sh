@@ -1,22 +1,14 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# tools/suites.sh counts each suite's tests and runs every suite, whatever the others gave.
+#
 # tools/suites.sh, which tools/test-all ends with: small CMake projects whose
 # tests pass, fail, are skipped, disabled or cannot start give each suite's
 # counts, the last line and the status, and every suite runs.
 # Also: a project that does not configure; a failing test whose own output
 # looks like the list of skipped tests, its lines not counted as skipped; a
 # step before the suites that fails, ended with the summary and its status.
-set -u
-top=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d) || { echo "cannot make a temporary directory"; exit 1; }
-trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
-
-check()
-{
-    if [ "$2" = "$3" ]; then passed=$((passed + 1)); else
-        failed=$((failed + 1)); printf 'FAIL %s:\n  expected: %s\n  actual:   %s\n' "$1" "$3" "$2"; fi
-}
+. "$(dirname "$0")/checks.sh"
 
 # project DIR TEST...: a project whose tests are NAME=COMMAND, or NAME=skip
 # (status 77, taken as skipped), NAME=disabled; "broken" makes one that does
@@ -43,6 +35,7 @@ summary_of()
 {
     (
         set -euo pipefail
+        # shellcheck disable=SC2030 # the subshell's own jobs, for suites.sh
         jobs=2
         . "$top/tools/suites.sh"
         # Each project built in a directory of its own name, as the suites are.
@@ -123,5 +116,5 @@ check "a failed step before the suites: status" "$status" 3
 check "a failed step before the suites: its line" "$(grep '^toolchains ' "$work/out" | tr -s ' ')" "toolchains 0 passed, 1 failed, 0 skipped (stopped, status 3)"
 check "a failed step before the suites: the last line" "$(tail -n 1 "$work/out")" "test-all: 0 passed, 1 failed, 0 skipped"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+# shellcheck disable=SC2031 # these are check's counts; the subshells' are suites.sh's
+{ echo "$passed passed, $failed failed"; [ "$failed" -eq 0 ]; }

@@ -19,13 +19,14 @@
 #include <gtest/gtest.h>
 
 #include "fake/fake_system.h"
+#include "unit/banner.h"
 
 namespace merivast {
 namespace {
 
 using fake::FakeSystem;
 
-const std::string banner = "\nMERIVAST -- Version 1.1\n";
+using test::banner;
 
 class Driver : public testing::Test {
 protected:

@@ -1,12 +1,14 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# manifest_test.sh EXE: the manifest Windows reads at start-up (resource type
-# 24, id 1, found through the PE header's resource directory) is the one in
-# the sources, well-formed, asking for long paths and no elevation.
-# Well-formed by xmllint.
+# merivast.exe carries the manifest the build configured, as Windows reads it.
+#
+# manifest_test.sh EXE MANIFEST: the manifest Windows reads at start-up
+# (resource type 24, id 1, found through the PE header's resource directory)
+# is MANIFEST, the one the build configured, well-formed, carrying the
+# banner's version, asking for long paths and no elevation.
 set -u
-exe=$1
-manifest=$(dirname "$0")/../../src/platform/windows/merivast.manifest
+exe=$1 manifest=$2
+. "$(dirname "$0")/../e2e/banner.sh"
 objdump=x86_64-w64-mingw32-objdump
 command -v $objdump > /dev/null || { echo "missing $objdump (Debian package binutils-mingw-w64-x86-64)"; exit 1; }
 command -v xmllint > /dev/null || { echo "missing xmllint (Debian package libxml2-utils)"; exit 1; }
@@ -62,10 +64,11 @@ query()
     got=$(xmllint --xpath "$1" "$extracted" 2> /dev/null)
     [ "$got" = "$2" ] || fail "$1 gives '$got', expected '$2'"
 }
+query 'string(//*[local-name()="assemblyIdentity"]/@version)' "$release_version.0.0"
 query 'string(//*[local-name()="longPathAware" and namespace-uri()="http://schemas.microsoft.com/SMI/2016/WindowsSettings"])' true
 query 'string(//*[local-name()="requestedExecutionLevel"]/@level)' asInvoker
 query 'string(//*[local-name()="supportedOS" and namespace-uri()="urn:schemas-microsoft-com:compatibility.v1"]/@Id)' \
     '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}'
 
-[ $failed -eq 0 ] && echo "manifest: $length bytes, long paths, asInvoker, Windows 10"
+[ $failed -eq 0 ] && echo "manifest: $length bytes, version $release_version.0.0, long paths, asInvoker, Windows 10"
 exit $failed

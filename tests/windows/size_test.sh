@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# merivast.exe stays within its size limit, and the build's size check works.
+#
 # size_test.sh EXE LIMIT: EXE holds at most LIMIT bytes, and the check that
 # fails the build above its limit works: on a copy of EXE it fails, and
 # removes the copy, with a limit one byte short or one that is not a number,

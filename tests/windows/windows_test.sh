@@ -1,5 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
+# merivast.exe under Wine on real files, with drive-letter paths: every outcome.
+#
 # merivast.exe under Wine on real files, with drive-letter paths: Z: is the
 # host's root, C: the Wine prefix's drive_c. The date comes from libfaketime
 # with a running clock (a frozen one hangs Wine).
@@ -132,6 +134,7 @@ end
 
 # A \\?\ or \??\ path is taken literally: the host file "T3.TXT." is named
 # with its dot, so its base name is T3.TXT; the file T3.TXT stays.
+# shellcheck disable=SC1003 # Windows prefixes: the backslashes are meant
 for prefix in '\\?\' '\??\'; do
     begin "a $prefix path keeps the trailing dot"
     make_files T3.TXT. T3.TXT
@@ -166,6 +169,7 @@ make_files REPORT.TXT # the same name in the current directory is not the one me
 run_tool 1987-03-15 "C:\\$drive_c_dir\\REPORT.TXT"
 expect_result "C:\\$drive_c_dir\\REPORT.TXT not found" 1
 expect_files REPORT.TXT=REPORT.TXT
+# shellcheck disable=SC2164 # a failed cd leaves the case in $work/d, where its checks fail
 cd "$WINEPREFIX/drive_c/$drive_c_dir" && make_files REPORT.TXT && cd "$work/d"
 run_tool 1987-03-15 "C:\\$drive_c_dir\\REPORT.TXT"
 expect_result "C:\\$drive_c_dir\\REPORT.TXT renamed to C:\\$drive_c_dir\\REPO0315.87" 0
@@ -188,6 +192,7 @@ end
 begin "a drive-relative C: path, run from Z: with C:'s own current directory"
 mkdir -p "$WINEPREFIX/drive_c/$drive_c_dir"
 make_files REPORT.TXT
+# shellcheck disable=SC2164 # a failed cd leaves the case in $work/d, where its checks fail
 cd "$WINEPREFIX/drive_c/$drive_c_dir" && make_files WORK/REPORT.TXT && cd "$work/d"
 launch_tool 1987-03-15 "=C:C:\\$drive_c_dir\\WORK" C:REPORT.TXT
 expect_result "C:REPORT.TXT renamed to C:REPO0315.87" 0
@@ -240,7 +245,7 @@ end
 e=$'\e' bel=$'\a'
 begin "a console gets control characters in a name as '?'"
 LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@1987-03-15 12:00:00" TZ=UTC SHELL=$BASH \
-    script -qec "$(printf '%q ' "${runner[@]}" "$MERIVAST" "$e]0;pwned$bel$e[31m.txt")" /dev/null < /dev/null > "$work/tty"
+    script -qec "$(printf '%q ' "${runner[@]}" "$MERIVAST" "$e]0;pwned$bel${e}[31m.txt")" /dev/null < /dev/null > "$work/tty"
 status=$?
 sed -e 's/\x1b\[?25[lh]//g' -e 's/\r//g' "$work/tty" > "$out"
 line_end=$'\n'
@@ -250,13 +255,13 @@ end
 
 begin "a plain name in tmux"
 on_screen 1987-03-15 MISSING.TXT
-expect_screen "MERIVAST -- Version 1.1" "MISSING.TXT not found"
+expect_screen "$banner_line" "MISSING.TXT not found"
 plain_title=$title
 end
 
 begin "an OSC title sequence and a colour in tmux"
-on_screen 1987-03-15 "$e]0;pwned$bel$e[31m.txt"
-expect_screen "MERIVAST -- Version 1.1" "?]0;pwned??[31m.txt not found"
+on_screen 1987-03-15 "$e]0;pwned$bel${e}[31m.txt"
+expect_screen "$banner_line" "?]0;pwned??[31m.txt not found"
 [ "$title" = "$plain_title" ] || fault "the pane's title became '$title'"
 end
 
@@ -267,6 +272,7 @@ end
 # too. A ".." inside a path is collapsed alike in both names.
 made=$(cd "$(mktemp -d -p "$work")" && make_link_tree && tree_listing) || exit 1
 drive_c_before=$(ls -A "$WINEPREFIX/drive_c")
+# shellcheck disable=SC1003 # Windows paths: the backslashes are meant
 for arg in 'sub\link\..' 'sub/link/..' 'sub\..' 'sub\.' 'sub\link\...' 'sub\link\.. ' 'sub\link\' \
            'sub\link\.\' 'sub\link\..\' '..' '.' 'C:' 'C:.' 'C:..' '\\?\@\sub\link\..' 'sub/link/' 'sub\link\. .'; do
     from=.; [[ $arg != ..* ]] || from=sub/in
@@ -276,6 +282,7 @@ for arg in 'sub\link\..' 'sub/link/..' 'sub\..' 'sub\.' 'sub\link\...' 'sub\link
     cd "$from" && run_tool 1987-03-15 "$arg"
     expect_result "$arg not found" 1
     cd "$work/d" && expect_tree "$made"
+    # shellcheck disable=SC2012 # the prefix's own names, compared as ls gives them
     [ "$(ls -A "$WINEPREFIX/drive_c")" = "$drive_c_before" ] || fault "drive C: changed: $(ls -A "$WINEPREFIX/drive_c" | tr '\n' ' ')"
     end
 done

@@ -2,6 +2,7 @@
 # Start-up of MERIVAST.COM. DOS loads the program at 100h with CS, DS, ES
 # and SS all set to its segment, SP near the top, and leaves .bss as it was.
 #undef i386                             /* the preprocessor's, not the .arch name */
+#include "command/version.h"
         .code16
         .section .text.start, "ax"
         .globl  _start
@@ -51,7 +52,7 @@ too_old:
         movw    $0x4c01, %ax
         int     $0x21
 cpu_message:
-        .ascii  "\r\nMERIVAST -- Version 1.1\r\n"
+        .ascii  "\r\nMERIVAST -- Version ", MERIVAST_VERSION, "\r\n"
         .ascii  "Needs an 80386 or later\r\n$"
         .arch   i386
 
