@@ -99,6 +99,7 @@ end
 begin "the README's crontab line puts the shell's error in the record"
 make_files app.log
 run_example "${command/#\/usr\/local\/bin\/merivast/$work/nowhere/merivast}"
+# shellcheck disable=SC2012 # the case's own names, plain ASCII
 [ "$(ls)" = "$(printf '%s\n' app.log merivast-1987.txt)" ] || fault "files: $(ls | tr '\n' ' ')"
 grep -q 'nowhere/merivast: not found' merivast-1987.txt || fault "the record holds: $(cat merivast-1987.txt)"
 [ ! -s "$work/err" ] || fault "standard error: $(cat "$work/err")"

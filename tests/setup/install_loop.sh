@@ -17,6 +17,7 @@ if dpkg-query -W "$package" > /dev/null 2>&1; then
 fi
 work=$(mktemp -d) || exit 1
 loop=
+# shellcheck disable=SC2317 # called by the EXIT trap
 cleanup()
 {
     [ -z "$loop" ] || { kill "$loop"; wait "$loop"; } 2> /dev/null

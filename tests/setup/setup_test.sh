@@ -127,6 +127,7 @@ sys.stdin.read()
 }
 wait_minutes=4   # well within CTest's 10 minutes for the whole test
 coproc package_locks { hold_package_locks $((wait_minutes * 60)); }
+# shellcheck disable=SC2154 # coproc sets package_locks_PID
 locks_out=${package_locks[0]} locks_in=${package_locks[1]} locks_pid=$package_locks_PID
 waited=$SECONDS
 read -r answer <&"$locks_out"

@@ -73,12 +73,14 @@ check "a failing test that prints a skipped test's line" "$(grep '^noisy ' "$wor
 # fast_loop_of PROJECT: as summary_of, with run_fast_loop's status in $loop.
 fast_loop_of()
 {
+    # shellcheck disable=SC2016 # ${sourceDir} is CMake's, not the shell's
     printf '{"version": 2, "configurePresets": [{"name": "dev", "generator": "Unix Makefiles", "binaryDir": "${sourceDir}/build-dev"}],
  "buildPresets": [{"name": "dev", "configurePreset": "dev"}],
  "testPresets": [{"name": "dev", "configurePreset": "dev", "filter": {"include": {"label": "^(unit|fast)$"}}}]}\n' \
         > "$work/$1/CMakePresets.json"
     (
         set -euo pipefail
+        # shellcheck disable=SC2030 # the subshell's own jobs, for suites.sh
         jobs=2
         . "$top/tools/suites.sh"
         cd "$work/$1"

@@ -20,6 +20,7 @@ batch=$(awk '/^```bat$/ { inside = 1; next } inside && /^```$/ { exit } inside {
 begin "the README.txt of the zip holds the README's batch file"
 [ -n "$batch" ] || fault "no bat block in the README"
 readme_txt=$(sed 's/\r$//' "$source/packaging/windows/README.txt")
+# shellcheck disable=SC2001 # every line indented, which ${//} cannot anchor
 [[ $readme_txt == *"$(sed 's/^/  /' <<< "$batch")"* ]] || fault "README.txt has another batch file"
 end
 

@@ -4,7 +4,7 @@
 # the mounts and loop devices it makes, each recorded so that cleanup (at
 # the end, also on Ctrl-C) stops and undoes them.
 # $work and $keep are set by tools/race-mounts.
-# shellcheck disable=SC2154
+# shellcheck disable=SC2154 # the variables named above are set elsewhere
 
 # start NAME COMMAND...: a daemon in the background, its output in
 # $work/NAME.log, its pid in $last_pid and in the list the end stops.

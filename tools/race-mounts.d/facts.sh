@@ -4,7 +4,7 @@
 # mount: the directory's flock, mv -n onto a dangling symlink, a lower
 # layer's directory on fuse-overlayfs.
 # $work and $dated are set by tools/race-mounts.
-# shellcheck disable=SC2154
+# shellcheck disable=SC2154 # the variables named above are set elsewhere
 
 # flock on the directory, held by one process, tried by another.
 flock_fact()
@@ -32,7 +32,6 @@ symlink_fact()
 {
     local dir=$1 calls=$work/calls answer status
     # Either failing gives the message.
-    # shellcheck disable=SC2015
     mkdir "$dir" && echo s > "$dir/Q000s.txt" || { echo "symlink: no directory"; return; }
     ln -s nowhere "$dir/$dated" 2> /dev/null || { echo "symlink: the mount makes no symlinks"; return; }
     (cd "$dir" && strace -qq -o "$calls" -e trace=renameat2,rename,renameat mv -n -T Q000s.txt "$dated") > /dev/null 2>&1

@@ -6,7 +6,7 @@
 # it exists, stores the pairs' files before the runs.
 # $work is set by tools/race-mounts; $ssh_port, $dav_port, $s3_port by the
 # servers and $loop by attach_loop.
-# shellcheck disable=SC2154
+# shellcheck disable=SC2154 # the variables named above are set elsewhere
 
 rclone_mount()
 {
@@ -57,7 +57,7 @@ mount_smbnetfs()
     mkdir -p "$work/smbview"
     ls "$1/127.0.0.1/share" > /dev/null 2>&1 || { echo "    $1/127.0.0.1/share unreachable"; return 1; }
     # Read by measure in tools/race-mounts.
-    # shellcheck disable=SC2034
+    # shellcheck disable=SC2034 # Read by measure in tools/race-mounts.
     subdir=127.0.0.1/share
 }
 storage_smbnetfs() { ln -s "$work/samba/share" "$1"; }
@@ -79,7 +79,7 @@ mount_davfs2()
         { tail -5 "$work/davfs2.log"; return 1; }
     mounts+=("$1")
     # Read by unmount (daemons.sh).
-    # shellcheck disable=SC2034
+    # shellcheck disable=SC2034 # Read by unmount (daemons.sh).
     pid=$(cat "/var/run/mount.davfs/$(echo "${1#/}" | tr / -).pid" 2> /dev/null) && daemons+=("$pid") &&
         daemon_of[$1]=$pid
 }
@@ -110,14 +110,14 @@ mount_cryfs()
 {
     mkdir -p "$work/crypt" || return 1
     # $0 and $1 are the inner shell's, its arguments.
-    # shellcheck disable=SC2016
+    # shellcheck disable=SC2016 # $0 and $1 are the inner shell's, its arguments.
     CRYFS_FRONTEND=noninteractive CRYFS_NO_UPDATE_CHECK=true serve "$1" cryfs sh -c \
         'echo race | exec cryfs -f --cipher aes-256-gcm "$0" "$1"' "$work/crypt" "$1"
 }
 storage_cryfs()
 {
     # $0 and $1 are the inner shell's, its arguments.
-    # shellcheck disable=SC2016
+    # shellcheck disable=SC2016 # $0 and $1 are the inner shell's, its arguments.
     CRYFS_FRONTEND=noninteractive CRYFS_NO_UPDATE_CHECK=true serve "$1" cryfs-read sh -c \
         'echo race | exec cryfs -f "$0" "$1"' "$work/crypt" "$1"
 }
@@ -185,7 +185,6 @@ mount_fusefat()
 }
 # mcopy fails on an image that holds nothing ('::*' matches no file): then
 # an empty directory is what it holds.
-# shellcheck disable=SC2015
 storage_fusefat() { mkdir "$1" && MTOOLS_SKIP_CHECK=1 mcopy -s -n -i "$work/image" '::*' "$1/" 2> /dev/null || [ -z "$(ls -A "$1")" ]; }
 
 # fuse-overlayfs over a lower layer that holds a directory (for --facts).

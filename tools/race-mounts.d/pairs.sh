@@ -5,7 +5,7 @@
 # mount, read under strace.
 # $work, $binary, $dated and $pairs are set by tools/race-mounts, $results
 # by its measure.
-# shellcheck disable=SC2154
+# shellcheck disable=SC2154 # the variables named above are set elsewhere
 
 # prepare DIR KIND INDEX: the pair's two things in DIR: files Q000a.txt and
 # Q000b.txt, or directories Q000a and Q000b each holding a file f; the
@@ -69,7 +69,7 @@ method_probe()
 {
     local dir=$1 name=$2 calls=$work/calls rename link how
     # $1 to $3 are the inner shell's, its arguments.
-    # shellcheck disable=SC2016
+    # shellcheck disable=SC2016 # $1 to $3 are the inner shell's, its arguments.
     strace -f -qq -o "$calls" -e trace=renameat2,linkat,renameat,rename,link,openat,mkdirat \
         sh -c 'cd "$1" && exec "$2" "$3"' sh "$dir" "$binary" "$name" > "$dir.out" 2>&1
     rename=$(grep -oE 'renameat2\(.*= (0|-1 [A-Z]+)' "$calls" | head -1 | sed 's/.*= //; s/^-1 //')

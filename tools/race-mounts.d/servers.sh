@@ -5,7 +5,7 @@
 # own under $work: sshd (sshfs, rclone's SFTP), smbd (smbnetfs), Apache's
 # WebDAV (davfs2) and s3rver (s3fs).
 # $work is set by tools/race-mounts.
-# shellcheck disable=SC2154
+# shellcheck disable=SC2154 # the variables named above are set elsewhere
 
 free_port()
 {
@@ -34,7 +34,7 @@ start_sshd()
     local dir=$work/ssh
     [ -z "$sshd_pid" ] || return 0
     # Only /run/sshd is made: /run is there.
-    # shellcheck disable=SC2174
+    # shellcheck disable=SC2174 # Only /run/sshd is made: /run is there.
     rm -rf "$dir" && mkdir "$dir" && ssh-keygen -q -t ed25519 -N '' -f "$dir/host" && ssh-keygen -q -t ed25519 -N '' -f "$dir/user" &&
         cp "$dir/user.pub" "$dir/authorized_keys" && mkdir -p -m 0755 /run/sshd || return 1
     ssh_port=$(free_port) || return 1
@@ -142,7 +142,7 @@ start_s3rver()
     done
     [ -n "$last_pid" ] || return 1
     # Read by measure in tools/race-mounts, which stops s3rver before reading the bucket.
-    # shellcheck disable=SC2034
+    # shellcheck disable=SC2034 # Read by measure in tools/race-mounts, which stops s3rver before reading the bucket.
     s3_pid=$last_pid
     printf 'S3RVER:S3RVER\n' > "$dir/passwd" && chmod 600 "$dir/passwd"
 }

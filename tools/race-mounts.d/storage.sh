@@ -5,7 +5,7 @@
 # statuses; tally makes a row's cell of it.
 # $work and $dated are set by tools/race-mounts; $results, $store and
 # $name by its measure.
-# shellcheck disable=SC2154
+# shellcheck disable=SC2154 # the variables named above are set elsewhere
 # holds DIR: each file below DIR as PATH=CONTENT, sorted.
 holds() { (cd "$1" && find . -type f -printf '%P\n' | while read -r f; do echo "$f=$(cat "$f")"; done | LC_ALL=C sort); }
 # expected KIND PAIR STATUS_A STATUS_B: what holds must show where one run
