@@ -1,6 +1,20 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # The real binary on real files: every outcome, byte for byte, with its status and the files.
+#
+# The binary ($MERIVAST) in a fresh temporary directory on real files, the
+# date pinned by a preloaded libfaketime: the output bytes, the exit status
+# and every file left behind, for each outcome, one file named in every way
+# (from its own directory, relative, ./, ../, absolute, through long and short
+# directories, one named like a drive and one with leading spaces) given one
+# dated name in its directory, non-ASCII names and bytes that are not UTF-8
+# counted as characters, a directory renamed, a trailing slash and an empty
+# argument (refused, or the dated name reported taken), a FIFO at the dated
+# name (a writer blocked on it stays blocked and its data arrives), a link to
+# /dev/tty met without a controlling terminal (taken) and a dangling symlink.
+# The arguments with ., .. or a separator last, through a real symlink to
+# another directory: each not found, the tree read back unchanged;
+# sub/link/../x.txt and ../REPORT.TXT renamed where the kernel finds them.
 . "$(dirname "$0")/lib.sh"
 
 begin "no argument shows the usage screen and touches nothing"

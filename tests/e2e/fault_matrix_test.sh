@@ -8,6 +8,46 @@
 # and the directory is unchanged or holds exactly the renamed file (or, where
 # the row says so, what a check that could not be made leaves: the file
 # under both names, or the empty reservation).
+#
+# Every system call the run makes after start-up fails in turn with each errno
+# it can really return: ignoring SIGPIPE and SIGXFSZ, both writes, the test
+# whether standard output is a terminal, the C library reading the time zone,
+# the directory's opening, the probe, the file system's type (fstatfs: on SMB
+# the fallback renames; where it fails, the directory's stat and the mount
+# table, and a type that neither tells refuses), the rename; the fallback's
+# lock on the directory (its open for reading, where EACCES lets the run go on
+# without it; flock, tried again after EAGAIN; its close at the end), its
+# stats of the file and the directory (statx, and where it says ENOSYS the
+# stat, the open, FS_IOC_GETFLAGS and close of the old kernels' way), the
+# signal mask changes, the look at the old name before the link, the link, the
+# look after it, its removal (a failed look or removal keeps both names), the
+# look past the cache after it (statx of the old name, the file system's
+# type); the file system's type and the mount table's open, read and close,
+# which pick the method; the look at the dated name, the plain rename and the
+# looks that show the old name gone (statx past the cache, the file system's
+# type) and the dated name holding the file (statx past the cache) (a failed
+# look leaves the file renamed and the run reporting a failure); the
+# reservation of a file (the exclusive open, its identity, the O_PATH open
+# that holds it and its identity, the close, the check, the plain rename, the
+# looks at the old and the dated name after it, the look before its removal,
+# the removal and the hold's close) and of a directory (mkdir, the open that
+# holds it and its identity, the check, the open, two reads and close of its
+# content, the rename, the look at the dated name after it, rmdir, the close).
+# Only geteuid, which cannot fail, is left out. Each call-errno pair runs on
+# the success path and on the taken-name path, on ./REPORT.TXT (or
+# ./PROJECT.D, holding a file) in a sticky directory of another user, the file
+# the caller's (the link, renameat2 answering EINVAL) or that user's (the
+# look, after EINVAL; the reservation, after ENOSYS). The calls on the test's
+# own names are counted among themselves (strace -P), as libfaketime makes a
+# varying number of calls of the same kinds; the mount table's calls, which
+# strace -P cannot match (it resolves /proc/self to its own pid), among all of
+# their kind. Each run must give the banner and one outcome with its status
+# (less the text of a failed write), and leave the directory unchanged or
+# holding exactly the renamed file, or, where a check could not be made, the
+# file under both names or the empty reservation, as the row says. The test
+# prints the matrix with each outcome, and, in the plain build where the glibc
+# is the one named here, fails when the counts doc/testing.md gives of them
+# are not its own.
 . "$(dirname "$0")/lib.sh"
 
 command -v strace > /dev/null || { echo "missing strace (Debian package strace)"; exit 1; }

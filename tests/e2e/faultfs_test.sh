@@ -10,6 +10,76 @@
 # number for each name. After each run the backing directory is read, not
 # only the mount. Needs root and /dev/fuse; with MERIVAST_REQUIRE_MOUNTS set
 # a mount that cannot be made fails the test, otherwise it is skipped (77).
+#
+# The tests' own FUSE file system (tests/e2e/faultfs.py, Python with Debian's
+# python3-fusepy), passing through to a directory, mounted with allow_other
+# and default_permissions, once with use_ino (the backing files' inode
+# numbers) and once without (a number for each name), whose faults the test
+# switches: after each run the backing directory is read. A file by the link,
+# a directory with content by the look and a plain rename; the old name's
+# removal carried out and answered EIO (the new name kept, reported as
+# refused); the old name's removal answered ENOENT but not done (both names
+# kept, reported as refused); the old name's removal refused once while
+# another file is moved onto the old name when the new name's removal is asked
+# for (both kept, that file too, the new name never removed); every removal
+# refused (both names, one removal); links answered ENOENT (renamed by the
+# look), made and answered EIO (both names, nothing removed), refused (renamed
+# by the look and a plain rename, also after renameat2 answers ENOSYS, as the
+# mount is not on a disk); without links, a plain rename carried out and
+# answered EIO (the file kept at the new name, reported as refused), a
+# directory renamed as nobody in a directory of mode 333 that it cannot list,
+# a dangling symlink at the dated name, and a file of root's with mode 000
+# there met by a run as nobody: never replaced; a new version saved over the
+# old name through the mount while strace holds the link at its entry: with
+# use_ino renamed with one name, without it both kept and reported as refused;
+# without links, a plain rename answered 0 and not done (reported as refused,
+# the file kept: without use_ino the old name then shows a new number, and
+# only the missing dated name tells); a logger's new empty file made at the
+# old name right after the link's removal, and after the plain rename
+# (renamed, the new file kept); the old name's removal answered 0 and not done
+# (both names kept: the dated name's two links tell). And mounted as type
+# fuse.fuse-zip: the reservation, and the look where the run's mount table is
+# emptied (/dev/null bound over it in a mount namespace of its own), where a
+# directory with content is refused and kept; the rename of a file or a
+# directory onto the reservation answered 0 but not done (reported as refused,
+# the old name kept, the reservation removed); the rename of a file or a
+# directory onto the reservation carried out and answered EIO, ENOMEM or EPERM
+# (the file or directory kept at the dated name, nothing removed); and the
+# same answered EPERM, ENOENT or ENOSPC on mounts that number files by lookup
+# (no use_ino), one showing every entry with mode 0777 and owner root as
+# exfat-fuse does (an empty file), one with the reservation's own modes (an
+# empty file of mode 0600, an empty directory of mode 0700): each kept at the
+# dated name, which looks like the reservation; only the old name, asked past
+# the cache, shows that it moved. On those mounts (the reservation's own
+# modes, one mode for every entry, and with negative_timeout): a file and a
+# directory with content renamed onto the reservation, also while a writer
+# appends to the file through the mount and with a logger's new file at the
+# old name right after the rename; the rename answered 0 and not done, where
+# the dated name shows the file's number with the reservation's content: for a
+# file or a directory with content reported as refused, the reservation
+# removed; for an empty file of mode 0600 (or one mode for every entry)
+# reported as refused and nothing removed. And mounted with negative_timeout,
+# where the kernel keeps a missing name's absence: a link made and answered
+# EIO, which the look alone misses, found in the listing (both names kept,
+# reported as refused). And with every statfs answered EIO: a file and a
+# directory with content renamed (the mount table names the file system), and
+# refused, kept, where the run's mount table is emptied as well. And, the
+# directory's lock: without links, 25 pairs of runs started together whose
+# files share one dated name (one renamed, the other kept under its own name,
+# in the backing directory); eight runs at once, each on a name of its own, on
+# the mount answering each listing after 0.5 s (all renamed: none waited past
+# the lock's 30 s); a lock on the directory held by another process (all the
+# run's 30 s and more): the run reports the file not found after 30 s and
+# makes no call on the file system's names; a SIGTERM while the run waits for
+# that lock, and one after a refused link while the file system gives a
+# listing without end (each read more entries): the run ends by it within 3 s
+# (status 143), nothing changed. A listing that never ends once the change is
+# made, a SIGTERM 2 s into the run: after the link and the removal and after
+# the plain rename, with and without use_ino, the run ends by it within 5 s
+# (status 143); onto the reservation, where signals stay held and the listing
+# is bounded, it ends within 5 s, by itself (reported as refused) or by the
+# signal; each time the backing directory holds the file under its dated name
+# alone.
 . "$(dirname "$0")/lib.sh"
 
 command -v strace > /dev/null || { echo "missing strace (Debian package strace)"; exit 1; }

@@ -1,6 +1,42 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # Faults injected with strace: the file is renamed once or left, the dated name never replaced.
+#
+# strace -e inject= on the real binary: the link fallback, the fallback
+# meeting a taken name, a directory renamed onto a reservation where renameat2
+# answers ENOSYS and by the look and a plain rename where it answers EINVAL,
+# the link refused (EPERM, EMLINK, EOPNOTSUPP, EXDEV, EACCES, EIO, and ENOENT
+# while the old name holds the file: renamed by the reservation after ENOSYS,
+# by the look after EINVAL; EEXIST: refused, nothing else tried), the old
+# name's removal failing after the link (EACCES, EPERM, EBUSY, EIO, EROFS:
+# both names kept, reported as refused, the new name never removed, one
+# removal only). In real sticky directories (after EINVAL and after ENOSYS),
+# run as uid 1000 and as nobody, as root without CAP_FOWNER (setpriv), as root
+# in a user namespace (unshare --map-root-user, the owners unmapped) and as
+# root mapped to 65534 there or left unmapped: the link only where the caller
+# owns the file or the directory and its uid is not the overflow uid, the
+# reservation (ENOSYS) or the look (EINVAL) otherwise, and a refused rename
+# leaves nothing behind. A real append-only directory (chattr +a), read by
+# statx and, with statx answering ENOSYS, by FS_IOC_GETFLAGS: refused before
+# any name is made. While strace holds the link, the reservation or the plain
+# rename after the look: signals 15, 32 to 34 (the ones the C libraries keep
+# for themselves) and 64, after which the file has one name and the run ends
+# by the signal; another file moved onto the old name, or the old name
+# removed, both left alone with the file renamed; the new name removed, or
+# another file moved onto it, with the old name's removal refused, when that
+# file and the old name stay; a new version saved over the old name while the
+# link is held at its entry (renamed, one name, the new version's); the dated
+# name made a link of the file just before the plain rename (a rename that
+# does nothing: refused, both names kept); another file moved onto the
+# reservation, data written into it, a file put into a directory reservation:
+# each kept, the rename refused. The rename onto the reservation failing (the
+# reservation goes; also where the kernel refuses it EBUSY, the directory
+# being a real mount point), its removal refused (an empty file of mode 0600
+# stays), and the reservation replaced before the failing rename (left alone).
+# With renameat2 answering ENOSYS, . and .. through a real symlink to another
+# directory: refused, nothing made anywhere. The directory's lock (flock with
+# LOCK_NB, traced) taken after renameat2 answers EINVAL, and no lock taken
+# where it renames.
 . "$(dirname "$0")/lib.sh"
 
 command -v strace > /dev/null || { echo "missing strace (Debian package strace)"; exit 1; }

@@ -18,6 +18,45 @@
 # hold exactly what the mount showed. Needs root, /dev/fuse and loop devices;
 # with MERIVAST_REQUIRE_MOUNTS set a mount that cannot be made fails the
 # test, otherwise it is skipped (status 77), saying why.
+#
+# Real FUSE mounts, none of which takes RENAME_NOREPLACE: exFAT (exfat-fuse on
+# a loop device, made with mkfs.exfat), NTFS (ntfs-3g on an image file and on
+# a loop device), FAT (fusefat on an image made with mkfs.fat), bindfs, a zip
+# archive (fuse-zip), a tar archive (archivemount, mounted again after each
+# case's files are made and after each run, so that both are read from the
+# archive), rclone mounts of a local directory (--vfs-cache-mode off, and
+# writes with --vfs-write-back 0s, where after each case's files are made and
+# after each run the test waits, 30 s at most, until the served directory
+# holds each file the mount shows at its size and modification time, so that a
+# directory's rename does not catch rclone's upload) and of an SFTP server,
+# and sshfs, both served by an sshd of the test's own on 127.0.0.1 (its own
+# host key, root's key and configuration, a free port, stopped at the end). On
+# each: a file and a directory with content renamed (the test prints what
+# renameat2 and link answered and the method each took), a taken name, a
+# missing file, a dangling symlink at the dated name (kept, the rename
+# refused, where the mount makes symlinks), twenty files and twenty
+# directories renamed one after another; on fusefat, whose rename loses a
+# directory's content, a directory is refused and kept whole; where a
+# directory or a file takes the reservation, another program acting on it
+# while strace holds its making (a file put into a directory reservation, an
+# empty file of the same times moved onto a file reservation, data written
+# into it): kept, the rename refused. On the mounts where links, reservations
+# or the directory's lock close the window (all but rclone's mounts with the
+# writes cache and of an SFTP server, left out for time), two runs at once
+# whose files (100 rounds) or directories (30 rounds) share one dated name,
+# also with both held past the probe (3 rounds each): one wins, the other
+# keeps its name (on fusefat, for directories, both refuse), nothing lost or
+# left over; a reservation given a new inode number would make both refuse. A
+# fusefat mount lazily unmounted while it is the working directory, so that
+# the mount table has no line for it: a directory with content refused, the
+# image read with mcopy once the daemon has ended holding it whole. Each case
+# keeps its own directory; after a mount's last case, with its daemon ended,
+# the storage (the image mounted again read-only, or read with mcopy; the
+# archive extracted; the served directory) must hold exactly what the mount
+# showed as each case ended. Needs root, /dev/fuse and loop devices;
+# tools/test-all configures with -DMERIVAST_REQUIRE_MOUNTS=ON, so there (and
+# in CI) a mount that cannot be made, or a tool that is missing, fails the
+# test; elsewhere it is skipped, saying why.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/mount_checks.sh"
 

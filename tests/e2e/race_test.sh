@@ -5,6 +5,18 @@
 # Runs that compete for one dated name, and a name created between the
 # probe and the rename: exactly one file ever gets the name, and nothing that
 # holds it is replaced.
+#
+# 32 runs started together compete for one dated name, in rounds: plainly,
+# through the link fallback and through the reservation (renameat2 answering
+# ENOSYS), and with the rename held until every run has passed the probe (not
+# through the look, whose window lets two runs past it replace each other's
+# names). Exactly one wins, every other file keeps its name and content, the
+# dated file holds the winner's. A name created between the probe and the
+# rename, the link or the reservation (each held by strace) is never replaced.
+# And while 2,000 runs (and 200 through each of the link, the reservation and
+# the look) rename files in a/, a helper swaps a with a symlink to another
+# directory again and again (renameat2 with RENAME_EXCHANGE): no file ever
+# reaches the other directory, each is renamed in a/ or keeps its name.
 . "$(dirname "$0")/lib.sh"
 
 command -v strace > /dev/null || { echo "missing strace (Debian package strace)"; exit 1; }

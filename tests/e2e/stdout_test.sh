@@ -1,6 +1,11 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # Standard output that cannot be written never stops the rename or changes the status.
+#
+# The binary ($MERIVAST) in a fresh temporary directory on real files, the
+# date pinned by a preloaded libfaketime: a closed, full or broken standard
+# output, or a log at a real ulimit -f; the output bytes, the exit status and
+# every file left behind.
 . "$(dirname "$0")/lib.sh"
 
 # with_stdout HOW DATE ARG: runs the tool with standard output closed, full,

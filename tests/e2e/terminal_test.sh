@@ -7,6 +7,22 @@
 # control character in a name, and each byte of no UTF-8 character, is shown
 # as '?', and under a locale that names no UTF-8 every byte from 80h up too;
 # through a pipe or into a file every byte is as it was given.
+#
+# On every Linux build, the glibc one, the static ones under qemu-user and in
+# the Debian 11 root: names with an OSC title sequence, a clear-screen
+# sequence, a CR, an SGR sequence in both names of a taken-name line, the C1
+# CSI (C2 9B), a byte of no UTF-8 and DEL, and printable UTF-8 with U+202E,
+# run with standard output a pseudo-terminal (the bytes script copies out, CR
+# LF from the terminal, byte for byte: each control and bad byte as ?), a pipe
+# and a file (every byte as given); under sets of LC_ALL, LC_CTYPE and LANG
+# (none, C, POSIX, en_US.ISO-8859-1, C.UTF-8, C.utf-8, en_US.utf8,
+# en_US.UTF-8@euro, LC_CTYPE=UTF-8, LC_ALL=C over LANG=C.UTF-8,
+# LC_CTYPE=C.UTF-8 over LANG=C, an empty LC_ALL or LC_CTYPE passed over) a
+# name of Û (C3 9B) that forges a result line and a renamed accented one, on a
+# pseudo-terminal with the bytes written out (UTF-8 as it is, or every byte
+# from 80h up as ?) and through a pipe byte for byte; and in a pane of tmux, a
+# terminal emulator: the pane keeps its title, its screen and the line its
+# text.
 . "$(dirname "$0")/lib.sh"
 
 # The cases that do not name a locale run under a UTF-8 one.

@@ -5,6 +5,11 @@
 # The local date in a zone far east and one far west of UTC, 26 hours apart,
 # so that they never share a date: the dated name carries that zone's date as
 # the host's own `date` gives it, read before and after the run.
+#
+# The local date in Pacific/Kiritimati (UTC+14) and Etc/GMT+12 (UTC-12), 26
+# hours apart, so never the same date: the dated name carries each zone's date
+# as the host's TZ=... date gives it, read before and after the run. On every
+# Linux build.
 . "$(dirname "$0")/lib.sh"
 
 stamps=()

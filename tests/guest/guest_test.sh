@@ -12,6 +12,48 @@
 # qemu-system-x86_64 (Debian package qemu-system-x86), busybox-static,
 # mkfs.vfat, mkfs.exfat and mkfs.ext4; where one is missing, the test fails
 # under MERIVAST_REQUIRE_MOUNTS and is skipped (status 77) elsewhere.
+#
+# The static binary on the kernel's own file systems and clients, in Debian
+# 12's kernel booted by qemu-system-x86_64 -accel tcg (2 vCPUs, 1.5 GB, no
+# network card; never KVM) with the images of tools/guest-image: the kernel
+# from apt-get download of the machine's Debian 12 and dpkg-deb -x, a modules
+# image, a busybox-static initramfs that finds each virtio disk by its serial,
+# and a debootstrapped Debian 12 root (nfs-kernel-server, samba, cifs-utils,
+# exfatprogs, dosfstools, strace) packed by mke2fs -d and used copy-on-write;
+# made once in build-static/guest, kept by what they were made from, and kept
+# between CI runs by the workflow's cache. The job goes in as a tar on a
+# virtio disk and the results come back as a tar on another; the guest's
+# scripts act only as the first process of the marked guest root, and the
+# guest ends when that process ends. guest_mounts: on ext4, vfat and exfat
+# (virtio disks made on the host), NFSv3 and NFSv4.2 (the kernel's nfsd on the
+# guest's loopback), CIFS with SMB 3.1.1 and SMB 1.0 (smbd on the loopback),
+# 9p passthrough and mapped-xattr (host directories): a file and a directory
+# with content renamed (what renameat2 and link answered are printed, and the
+# method each took must be the one expected: renameat2 on the disks, the link
+# and the reservation on NFS and SMB, the link and the look on 9p), a taken
+# name, a missing file, a directory that is a mount point (refused, nothing
+# left at the dated name), files and directories renamed one after another,
+# racing pairs of files and of directories holding a file on one dated name
+# with one winner each, and the storage read after unmounting (the disk
+# mounted again, the server's directory, the host's directory behind 9p)
+# holding what the mount showed; two NFS mounts with separate caches
+# (nosharecache) of each version and two SMB mounts with separate connections
+# (nosharesock) of each version, one run through each, racing files,
+# directories holding a file and empty directories, one winner each, read in
+# the server's directory; a reservation that the other client fills while the
+# rename onto it is held back (strace delays it): refused, nothing lost; on
+# SMB a dated name made on the server's side just before a run: refused.
+# Measured and printed, not tested: mv -n -T in racing pairs, on each mount
+# and across two mounts (files and empty directories; this tool too in the
+# full set), and another client's plain rename of an empty directory onto the
+# reservation. It runs alone (RUN_SERIAL), as guest_power_loss does. The CI
+# set is shorter than the measure of doc/file-systems-measured.md
+# (GUEST_ROUNDS=full). On 2 cores (taskset -c 0,1, on their own, 25 December
+# 2026): guest_mounts 485 s, guest_power_loss 133 s, 618 s in all with the
+# images kept; making them the first time took 89 s. Needs root,
+# qemu-system-x86, busybox-static, debootstrap, kmod and cpio; under
+# tools/test-all and CI a missing one fails the test, elsewhere it is skipped,
+# saying why.
 . "$(dirname "$0")/qemu.sh"
 script=${GUEST_SCRIPT:-mounts.sh}
 [ "$(id -u)" -eq 0 ] || cannot "needs root (the guest's images)"

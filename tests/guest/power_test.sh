@@ -15,6 +15,19 @@
 # tools/power-loss runs the longer sets. Needs what guest_test.sh needs;
 # where something is missing, the test fails under MERIVAST_REQUIRE_MOUNTS
 # and is skipped (status 77) elsewhere.
+#
+# qemu killed with SIGKILL 3 times at a random moment while the guest renames
+# files one after another on NFSv3 over an ext4 disk, the files' data synced
+# first; each boot checks the disk with fsck and every file must be under its
+# old name, its new name or both, its content intact. It runs alone
+# (RUN_SERIAL), as guest_mounts does. The CI set is shorter than the measure
+# of doc/file-systems-measured.md (tools/power-loss runs 10 cuts each on ext4,
+# vfat, exfat and NFS). On 2 cores (taskset -c 0,1, on their own, 25 December
+# 2026): guest_mounts 485 s, guest_power_loss 133 s, 618 s in all with the
+# images kept; making them the first time took 89 s. Needs root,
+# qemu-system-x86, busybox-static, debootstrap, kmod and cpio; under
+# tools/test-all and CI a missing one fails the test, elsewhere it is skipped,
+# saying why.
 . "$(dirname "$0")/qemu.sh"
 kind=${POWER_KIND:-nfs} kills=${POWER_KILLS:-3} files=${POWER_FILES:-100} window=${POWER_WINDOW:-4}
 [ "$(id -u)" -eq 0 ] || cannot "needs root (the guest's images)"

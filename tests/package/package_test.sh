@@ -8,9 +8,9 @@
 # builders') and dependencies; its README.md.gz is packaging/user-page.sh's
 # page: the README's shared sections word for word, `man merivast`, no
 # build steps, no download table; the users' pages hold no build steps
-# either; every link of its pages names a file in
-# the package (the .gz names). The extracted binary renames a real file;
-# lintian shows not even a note; mandoc -Tlint is clean; the man page
+# either and name no file of the source tree's own folders; every link of
+# its pages names a file in the package (the .gz names). The extracted
+# binary renames a real file; lintian shows not even a note; mandoc -Tlint is clean; the man page
 # renders with its sections NAME, SYNOPSIS, DESCRIPTION, EXIT STATUS,
 # ENVIRONMENT, FILES, NOTES, EXAMPLES and SEE ALSO. cmake --install into a
 # temporary prefix gives the same page and pages, their links resolving
@@ -120,11 +120,16 @@ expect_files LETT1201.99=LETTERS.DOC
 end
 
 # The users' pages are whole for users: how to build is in doc/install.md,
-# which no package carries.
-begin "the users' pages the packages carry hold no build steps"
+# and how the figures were measured in doc/file-systems-measured.md, which no
+# package carries. So they name no file of the source tree's own folders
+# either (tests/, tools/, ...), which no package has.
+begin "the users' pages the packages carry hold no build steps and name no file of the source tree"
 for page in $pages; do
     steps=$(grep -niE 'cmake|apt-get|git clone|^#+ Build' "$source/doc/$page")
     [ -z "$steps" ] || fault "doc/$page: $steps"
+    named=$(grep -noE '(^|[^/[:alnum:]_.-])(\.ci|\.github|bench|cmake|fuzz|packaging|src|tests|tools)/[[:alnum:]_./-]*' "$source/doc/$page")
+    # shellcheck disable=SC2086,SC2116 # echo folds the names onto one line
+    [ -z "$named" ] || fault "doc/$page names files no package has: $(echo $named)"
 done
 end
 
