@@ -127,8 +127,8 @@ mount_faultfs()
 # Each case runs in a fresh directory on the mount, with no fault set.
 fresh_dir()
 {
-    # shellcheck disable=SC2164 # the chain's status is fresh_dir's, and its caller's check
-    cd / && : > "$control" && rm -rf "$place/d" && mkdir -m 755 "$place/d" && : > "$log" && cd "$place/d"
+    cd / && : > "$control" && rm -rf "$place/d" && mkdir -m 755 "$place/d" && : > "$log" && cd "$place/d" ||
+        { echo "FAIL ${case_name:-setup}: cannot make $place/d"; exit 1; }
 }
 faults() { printf '%s\n' "$@" > "$control"; }
 
@@ -498,10 +498,12 @@ cd /
 # nothing removed. Also with negative_timeout.
 mount_faultfs lookup_negative subtype=fuse-zip negative=30
 # appending: a writer holding REPORT.TXT open appends through the mount
-# until killed, as $writer.
+# until killed, as $writer. Its sleeps do not inherit the file: one still
+# holding it once the writer is killed would keep the renamed file open,
+# hidden by the daemon, and the next case's directory from being removed.
 appending()
 {
-    (exec 3>> REPORT.TXT; while :; do printf x >&3; sleep 0.01; done) &
+    (exec 3>> REPORT.TXT; while :; do printf x >&3; sleep 0.01 3>&-; done) &
     writer=$!
 }
 for mount in lookup lookup_negative lookup_one; do
