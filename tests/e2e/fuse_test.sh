@@ -270,6 +270,10 @@ mount_rclone-writes()
 }
 storage_rclone-writes() { ln -s "$work/rclone-writes.src" "$1"; }
 settle_rclone-writes() { rclone_uploaded "$work/rclone-writes.src"; }
+# Without a cache rclone writes a file through to the storage, and ends that
+# at the release, which comes after close: a directory renamed meanwhile
+# shows the file unreadable (EIO) through the mount.
+settle_rclone-off() { rclone_uploaded "$work/rclone-off.src"; }
 
 # rclone_uploaded STORAGE: waits, 30 s at most, until STORAGE holds each file
 # the case's directory shows, at its size and modification time, which
