@@ -81,12 +81,6 @@ void kernel_sleep(long nanoseconds);
 // kernel has them); false with errno on failure.
 bool kernel_file_system_type(int directory, unsigned long* type);
 
-// The file system types (f_type) the fallback tells apart.
-constexpr unsigned long fuse_magic = 0x65735546; // FUSE_SUPER_MAGIC
-constexpr unsigned long nfs_magic = 0x6969;      // NFS_SUPER_MAGIC, every version
-constexpr unsigned long cifs_magic = 0xFF534D42; // CIFS_SUPER_MAGIC
-constexpr unsigned long smb2_magic = 0xFE534D42; // SMB2_SUPER_MAGIC
-
 // Every catchable signal held (a SIGTERM, a Ctrl-C waits) from the first
 // call that can make or move a name until the file has one name again (the
 // old name's removal or the rename answered), or, where a removal of the

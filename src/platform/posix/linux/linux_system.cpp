@@ -15,6 +15,7 @@
 
 #include "command/system.h"
 #include "platform/posix/linux/fallback_rename.h"
+#include "platform/posix/linux/file_systems.h"
 
 namespace merivast::sys {
 namespace {

@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 
 #include "platform/posix/linux/directory_listing.h"
+#include "platform/posix/linux/file_systems.h"
 #include "platform/posix/linux/kernel.h"
 
 namespace merivast::sys::fallback {
@@ -18,8 +19,7 @@ namespace {
 // leaves the look's answer, as mv -n would.
 NameNow missing(int directory, const char* name, std::size_t most_entries)
 {
-    unsigned long type = 0;
-    if (kernel_file_system_type(directory, &type) && type != fuse_magic)
+    if (!look_may_be_cached(directory))
         return NameNow::gone;
     const Listing listing = listing_of(directory, name, most_entries);
     return listing == Listing::absent || listing == Listing::unreadable ? NameNow::gone : NameNow::unknown;

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: MIT
+// The file systems the fallback tells apart, one row each: a new one is a
+// row here and a case in the tests. The rows are read in order; the first
+// that fits decides.
+#include "platform/posix/linux/file_systems.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/posix/linux/kernel.h"
+#include "platform/posix/linux/mount_table.h"
+
+namespace merivast::sys::fallback {
+namespace {
+
+// The statfs types (f_type) of the rows.
+constexpr unsigned long fuse_magic = 0x65735546; // FUSE_SUPER_MAGIC, every FUSE mount
+constexpr unsigned long nfs_magic = 0x6969;      // NFS_SUPER_MAGIC, every version
+constexpr unsigned long cifs_magic = 0xFF534D42; // CIFS_SUPER_MAGIC
+constexpr unsigned long smb2_magic = 0xFE534D42; // SMB2_SUPER_MAGIC
+constexpr unsigned long any_type = 0;            // a row for whatever statfs says
+constexpr unsigned long untold = 1;              // a row for where statfs fails
+
+// Where the directory's device number must point: anywhere, to a disk (a
+// major), or to a server or a daemon (no major).
+enum class Device : unsigned char { any, disk, daemon };
+
+// What the choice reads of the directory's file system.
+struct Mount {
+    bool statfs_told;         // statfs answered
+    unsigned long statfs_type;
+    ShortText table_type;     // empty: missing from the mount table
+    bool on_device;           // a device number with a major
+    bool renameat2_missing;   // renameat2 answered ENOSYS
+};
+
+struct FileSystem {
+    unsigned long statfs_type; // a type, any_type or untold
+    const char* table_type;    // nullptr: any; "": missing from the mount table
+    bool statfs_first;         // statfs's type decides where statfs answers, else the table's
+    Device device;
+    bool renameat2_missing;    // only where renameat2 answered ENOSYS
+    Method file;               // after the link, where that is tried
+    Method directory;
+    bool noreplace_trusted;    // RENAME_NOREPLACE asked, its answer trusted
+};
+
+constexpr Method res = Method::reservation;
+constexpr Method look = Method::look;
+
+// Each row's why is its row of doc/file-systems.md.
+constexpr FileSystem file_systems[] = {
+    // A disk where renameat2 is missing: a rename onto a name replaces it as a local one does.
+    {any_type, nullptr, false, Device::disk, true, res, res, true},
+    // SMB: the client decides RENAME_NOREPLACE from its cache; the server makes a name only where free.
+    {cifs_magic, "cifs", true, Device::any, false, res, res, false},
+    {smb2_magic, "smb3", true, Device::any, false, res, res, false},
+    // NFS: a file is linked (two clients' looks would both see the name free); a directory reserved.
+    {nfs_magic, "nfs", true, Device::any, false, look, res, true},
+    {nfs_magic, "nfs4", true, Device::any, false, look, res, true},
+    // FUSE on a block device, fuse-zip, fusefat: a rename onto a name replaces it as a local one does.
+    {any_type, "fuseblk", false, Device::disk, false, res, res, true},
+    {any_type, "fuse.fuse-zip", false, Device::any, false, res, res, true},
+    {any_type, "fuse.fusefat", false, Device::any, false, res, res, true},
+    // FUSE missing from the table (a lazy unmount, no /proc), or nothing tells the type: it may be
+    // fusefat, whose plain rename of a directory drops its content.
+    {fuse_magic, "", false, Device::daemon, false, look, Method::none, true},
+    {untold, "", false, Device::any, false, look, Method::none, true},
+    // Every other mount: the look; served file systems replace a reservation each their own way.
+    {any_type, nullptr, false, Device::any, false, look, look, true},
+};
+
+constexpr std::size_t row_count = sizeof file_systems / sizeof file_systems[0];
+
+// RENAME_NOREPLACE is decided before the rename, where only statfs, or the
+// mount table where statfs fails, has been read: only rows that statfs
+// tells first may distrust it.
+constexpr bool only_statfs_first_distrust(std::size_t row = 0)
+{
+    return row == row_count || ((file_systems[row].statfs_first || file_systems[row].noreplace_trusted) &&
+                                only_statfs_first_distrust(row + 1));
+}
+static_assert(only_statfs_first_distrust(), "noreplace_trusted is read on statfs_first rows alone");
+
+bool device_fits(Device device, bool on_device)
+{
+    return device == Device::any || (device == Device::disk) == on_device;
+}
+
+bool fits(const FileSystem& row, const Mount& mount)
+{
+    if ((row.renameat2_missing && !mount.renameat2_missing) || !device_fits(row.device, mount.on_device))
+        return false;
+    const bool statfs_fits = row.statfs_type == any_type ||
+                             (row.statfs_type == untold ? !mount.statfs_told
+                                                        : mount.statfs_told && mount.statfs_type == row.statfs_type);
+    const bool table_fits = row.table_type == nullptr || same_text(mount.table_type, row.table_type);
+    if (row.statfs_first)
+        return mount.statfs_told ? statfs_fits : table_fits;
+    return statfs_fits && table_fits;
+}
+
+// The first row that fits; the last fits every mount.
+const FileSystem& row_of(const Mount& mount)
+{
+    for (const FileSystem& row : file_systems) {
+        if (fits(row, mount))
+            return row;
+    }
+    return file_systems[row_count - 1];
+}
+
+// Whether RENAME_NOREPLACE is trusted on `mount`, of the rows that statfs,
+// or where it fails the mount table, tells first.
+bool noreplace_trusted(const Mount& mount)
+{
+    for (const FileSystem& row : file_systems) {
+        if (row.statfs_first && fits(row, mount))
+            return row.noreplace_trusted;
+    }
+    return true;
+}
+
+} // namespace
+
+Method next_method(int directory, const Directory& parent, int rename_error, bool as_directory)
+{
+    Mount mount{false, 0, {{}, 0}, parent.on_device, rename_error == ENOSYS};
+    if (!(mount.on_device && mount.renameat2_missing)) {
+        mount.statfs_told = kernel_file_system_type(directory, &mount.statfs_type);
+        mount.table_type = mount_type(parent.device);
+    }
+    const FileSystem& row = row_of(mount);
+    return as_directory ? row.directory : row.file;
+}
+
+bool look_may_be_cached(int directory)
+{
+    unsigned long type = 0;
+    return !kernel_file_system_type(directory, &type) || type == fuse_magic;
+}
+
+} // namespace merivast::sys::fallback
+
+namespace merivast::sys {
+
+using fallback::Mount;
+
+// Where statfs fails (a FUSE daemon's error; before Linux 3.12, fstatfs on
+// an O_PATH descriptor) the mount table names the type; where it cannot,
+// nothing tells SMB from the rest.
+NoReplace noreplace_in(int directory)
+{
+    Mount mount{false, 0, {{}, 0}, false, false};
+    mount.statfs_told = fallback::kernel_file_system_type(directory, &mount.statfs_type);
+    if (!mount.statfs_told) {
+        struct stat facts{};
+        const bool examined = directory == AT_FDCWD ? fstatat(AT_FDCWD, ".", &facts, 0) == 0
+                                                    : fstatat(directory, "", &facts, AT_EMPTY_PATH) == 0;
+        if (!examined)
+            return NoReplace::unknown;
+        mount.table_type = fallback::mount_type(facts.st_dev);
+        if (mount.table_type.size == 0)
+            return NoReplace::unknown;
+    }
+    return noreplace_trusted(mount) ? NoReplace::kernel : NoReplace::fallback;
+}
+
+} // namespace merivast::sys
