@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <utility>
 
 #include "platform/posix/linux/kernel.h"
 #include "platform/posix/linux/mount_table.h"
@@ -38,7 +39,7 @@ struct Mount {
 
 struct FileSystem {
     unsigned long statfs_type; // a type, any_type or untold
-    const char* table_type;    // nullptr: any; "": missing from the mount table
+    char table_type[16];       // "*": any; "": missing from the mount table (no pointer: none to relocate)
     bool statfs_first;         // statfs's type decides where statfs answers, else the table's
     Device device;
     bool renameat2_missing;    // only where renameat2 answered ENOSYS
@@ -50,26 +51,30 @@ struct FileSystem {
 constexpr Method res = Method::reservation;
 constexpr Method look = Method::look;
 
-// Each row's why is its row of doc/file-systems.md.
+// Each row's why names its row of the methods' table in doc/file-systems.md.
 constexpr FileSystem file_systems[] = {
-    // A disk where renameat2 is missing: a rename onto a name replaces it as a local one does.
-    {any_type, nullptr, false, Device::disk, true, res, res, true},
-    // SMB: the client decides RENAME_NOREPLACE from its cache; the server makes a name only where free.
-    {cifs_magic, "cifs", true, Device::any, false, res, res, false},
-    {smb2_magic, "smb3", true, Device::any, false, res, res, false},
-    // NFS: a file is linked (two clients' looks would both see the name free); a directory reserved.
-    {nfs_magic, "nfs", true, Device::any, false, look, res, true},
-    {nfs_magic, "nfs4", true, Device::any, false, look, res, true},
-    // FUSE on a block device, fuse-zip, fusefat: a rename onto a name replaces it as a local one does.
-    {any_type, "fuseblk", false, Device::disk, false, res, res, true},
-    {any_type, "fuse.fuse-zip", false, Device::any, false, res, res, true},
-    {any_type, "fuse.fusefat", false, Device::any, false, res, res, true},
-    // FUSE missing from the table (a lazy unmount, no /proc), or nothing tells the type: it may be
-    // fusefat, whose plain rename of a directory drops its content.
-    {fuse_magic, "", false, Device::daemon, false, look, Method::none, true},
-    {untold, "", false, Device::any, false, look, Method::none, true},
-    // Every other mount: the look; served file systems replace a reservation each their own way.
-    {any_type, nullptr, false, Device::any, false, look, look, true},
+    // statfs    mount table  first  device     ENOSYS file  directory     NOREPLACE trusted
+    // "a kernel file system on a disk where renameat2 itself is missing": a disk replaces in place.
+    {any_type,   "*",         false, Device::disk,   true,  res,  res,          true},
+    // "CIFS and SMB3 mounts": the client decides NOREPLACE from its cache; the server makes a name
+    // only where it is free.
+    {cifs_magic, "cifs",      true,  Device::any,    false, res,  res,          false},
+    {smb2_magic, "smb3",      true,  Device::any,    false, res,  res,          false},
+    // "NFS, every version": a file is linked, as two clients' looks would both see the name free.
+    {nfs_magic,  "nfs",       true,  Device::any,    false, look, res,          true},
+    {nfs_magic,  "nfs4",      true,  Device::any,    false, look, res,          true},
+    // "exfat-fuse and ntfs-3g on a block device; fuse-zip; fusefat": a rename onto a name
+    // replaces it as a local file system does.
+    {any_type,   "fuseblk",   false, Device::disk,   false, res,  res,          true},
+    {any_type,   "fuse.fuse-zip", false, Device::any, false, res, res,          true},
+    {any_type,   "fuse.fusefat", false, Device::any, false, res,  res,          true},
+    // The reservation's note under the table: a directory on a FUSE daemon the mount table does
+    // not show (a lazy unmount, no /proc), or on a type statfs cannot tell, may be fusefat's.
+    {fuse_magic, "",          false, Device::daemon, false, look, Method::none, true},
+    {untold,     "",          false, Device::any,    false, look, Method::none, true},
+    // "every other mount without RENAME_NOREPLACE" (and, after the link, "ntfs-3g, bindfs, sshfs,
+    // other FUSE file systems with hard links; 9p"): served ones replace a reservation their own way.
+    {any_type,   "*",         false, Device::any,    false, look, look,         true},
 };
 
 constexpr std::size_t row_count = sizeof file_systems / sizeof file_systems[0];
@@ -93,10 +98,10 @@ bool fits(const FileSystem& row, const Mount& mount)
 {
     if ((row.renameat2_missing && !mount.renameat2_missing) || !device_fits(row.device, mount.on_device))
         return false;
-    const bool statfs_fits = row.statfs_type == any_type ||
-                             (row.statfs_type == untold ? !mount.statfs_told
-                                                        : mount.statfs_told && mount.statfs_type == row.statfs_type);
-    const bool table_fits = row.table_type == nullptr || same_text(mount.table_type, row.table_type);
+    const bool statfs_says = mount.statfs_told && mount.statfs_type == row.statfs_type;
+    const bool statfs_fits =
+        row.statfs_type == any_type || (row.statfs_type == untold ? !mount.statfs_told : statfs_says);
+    const bool table_fits = row.table_type[0] == '*' || same_text(mount.table_type, row.table_type);
     if (row.statfs_first)
         return mount.statfs_told ? statfs_fits : table_fits;
     return statfs_fits && table_fits;
@@ -112,15 +117,42 @@ const FileSystem& row_of(const Mount& mount)
     return file_systems[row_count - 1];
 }
 
-// Whether RENAME_NOREPLACE is trusted on `mount`, of the rows that statfs,
-// or where it fails the mount table, tells first.
-bool noreplace_trusted(const Mount& mount)
+// Whether RENAME_NOREPLACE is trusted where statfs could not tell the type,
+// by the rows that the mount table then tells first.
+bool noreplace_trusted_by_table(const Mount& mount)
 {
     for (const FileSystem& row : file_systems) {
         if (row.statfs_first && fits(row, mount))
             return row.noreplace_trusted;
     }
     return true;
+}
+
+// The rows of one statfs type agree on RENAME_NOREPLACE: any of them decides.
+constexpr bool one_trust_a_type()
+{
+    for (std::size_t row = 0; row < row_count; ++row) {
+        for (std::size_t other = 0; other < row_count; ++other) {
+            const FileSystem& a = file_systems[row];
+            const FileSystem& b = file_systems[other];
+            if (a.statfs_first && b.statfs_first && a.statfs_type == b.statfs_type &&
+                a.noreplace_trusted != b.noreplace_trusted)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(one_trust_a_type(), "the rows of a statfs type agree on RENAME_NOREPLACE");
+
+// Whether statfs's `type` is that of a row that distrusts RENAME_NOREPLACE.
+// Folded over the rows when built: every run asks this, and pays one
+// compare a distrusting row.
+template <std::size_t... Row>
+bool distrusted_type(unsigned long type, std::index_sequence<Row...> /*rows*/)
+{
+    return ((file_systems[Row].statfs_first && !file_systems[Row].noreplace_trusted &&
+             file_systems[Row].statfs_type == type) ||
+            ...);
 }
 
 } // namespace
@@ -146,26 +178,38 @@ bool look_may_be_cached(int directory)
 
 namespace merivast::sys {
 
+using fallback::distrusted_type;
 using fallback::Mount;
+using fallback::row_count;
+
+namespace {
 
 // Where statfs fails (a FUSE daemon's error; before Linux 3.12, fstatfs on
 // an O_PATH descriptor) the mount table names the type; where it cannot,
-// nothing tells SMB from the rest.
+// nothing tells SMB from the rest. Kept out of line: a run where statfs
+// answers pays for none of its registers.
+[[gnu::noinline]] NoReplace noreplace_by_table(int directory)
+{
+    struct stat facts{};
+    const bool examined = directory == AT_FDCWD ? fstatat(AT_FDCWD, ".", &facts, 0) == 0
+                                                : fstatat(directory, "", &facts, AT_EMPTY_PATH) == 0;
+    if (!examined)
+        return NoReplace::unknown;
+    const Mount mount{false, 0, fallback::mount_type(facts.st_dev), false, false};
+    if (mount.table_type.size == 0)
+        return NoReplace::unknown;
+    return fallback::noreplace_trusted_by_table(mount) ? NoReplace::kernel : NoReplace::fallback;
+}
+
+} // namespace
+
 NoReplace noreplace_in(int directory)
 {
-    Mount mount{false, 0, {{}, 0}, false, false};
-    mount.statfs_told = fallback::kernel_file_system_type(directory, &mount.statfs_type);
-    if (!mount.statfs_told) {
-        struct stat facts{};
-        const bool examined = directory == AT_FDCWD ? fstatat(AT_FDCWD, ".", &facts, 0) == 0
-                                                    : fstatat(directory, "", &facts, AT_EMPTY_PATH) == 0;
-        if (!examined)
-            return NoReplace::unknown;
-        mount.table_type = fallback::mount_type(facts.st_dev);
-        if (mount.table_type.size == 0)
-            return NoReplace::unknown;
-    }
-    return noreplace_trusted(mount) ? NoReplace::kernel : NoReplace::fallback;
+    unsigned long type = 0;
+    if (!fallback::kernel_file_system_type(directory, &type))
+        return noreplace_by_table(directory);
+    const bool distrusted = distrusted_type(type, std::make_index_sequence<row_count>());
+    return distrusted ? NoReplace::fallback : NoReplace::kernel;
 }
 
 } // namespace merivast::sys
