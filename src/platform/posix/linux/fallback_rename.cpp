@@ -32,7 +32,7 @@ constexpr uid_t overflow_uid = 65534;
 // a caller with the overflow uid owns nothing it can tell).
 // Otherwise, and where no link can be made, the reservation where that is
 // safe, or else the look and the plain rename. Catchable signals act until
-// the first call that can make or move a name (SignalHold).
+// the first call that can make or move a name (SignalBlock).
 bool rename_in_turn(int directory, const char* from, const char* to, int rename_error)
 {
     struct stat file{};
@@ -40,23 +40,25 @@ bool rename_in_turn(int directory, const char* from, const char* to, int rename_
     if (fstatat(directory, from, &file, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     const bool as_directory = S_ISDIR(file.st_mode);
-    if (!examine(directory, &parent) || parent.locked)
+    if (!read_directory_facts(directory, &parent) || parent.locked)
         return false;
     const uid_t caller = geteuid();
     const bool link_removable =
         !parent.sticky || ((file.st_uid == caller || parent.owner == caller) && caller != overflow_uid);
-    SignalHold signals;
+    SignalBlock signals;
     Outcome outcome = Outcome::next_method;
     const bool link_tried = !as_directory && link_removable;
     if (link_tried)
         outcome = link_then_unlink(directory, from, to, &signals);
-    const Method next = outcome == Outcome::next_method ? next_method(directory, parent, rename_error, as_directory) : Method::none;
+    const Method next = outcome == Outcome::next_method
+                            ? next_method(directory, parent, rename_error, as_directory)
+                            : Method::none;
     if (next == Method::reservation)
         outcome = rename_onto_reservation(directory, from, to, file, &signals) ? Outcome::renamed
                                                                                        : Outcome::refused;
     else if (next == Method::look)
         outcome = look_then_rename(directory, from, to, file, link_tried, &signals);
-    signals.release();
+    signals.unblock();
     return outcome == Outcome::renamed;
 }
 

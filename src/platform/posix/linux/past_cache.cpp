@@ -40,7 +40,7 @@ NameNow name_now(int directory, const char* name, const struct stat& file, std::
     if (errno == ENOSYS) {
         struct stat plain{};
         if (fstatat(directory, name, &plain, AT_SYMLINK_NOFOLLOW) == 0)
-            return plain.st_dev == file.st_dev && plain.st_ino == file.st_ino ? NameNow::holds_file : NameNow::other;
+            return same_file(plain, file) ? NameNow::holds_file : NameNow::other;
     }
     return errno == ENOENT ? missing(directory, name, most_entries) : NameNow::unknown;
 }
@@ -61,8 +61,8 @@ bool seen_now(int directory, const char* name, Seen* seen)
     struct stat plain{};
     if (errno != ENOSYS || fstatat(directory, name, &plain, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    *seen = {plain.st_mode, plain.st_uid, plain.st_dev, plain.st_ino, static_cast<std::uint64_t>(plain.st_size),
-             static_cast<std::uint32_t>(plain.st_nlink)};
+    *seen = {plain.st_mode, plain.st_uid, plain.st_dev, plain.st_ino,
+             static_cast<std::uint64_t>(plain.st_size), static_cast<std::uint32_t>(plain.st_nlink)};
     return true;
 }
 
