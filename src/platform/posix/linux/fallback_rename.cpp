@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Renaming without the kernel's RENAME_NOREPLACE: FUSE file systems (exFAT,
 // NTFS-3G, fuse-zip, bindfs, sshfs, rclone, archivemount), NFS, 9p, shared
-// folders, and kernels before 3.15. The choice among the methods.
+// folders, and kernels before 3.15. The methods in turn: the link, then
+// the one the table of file systems gives.
 #include "platform/posix/linux/fallback_rename.h"
 
 #include <cerrno>
