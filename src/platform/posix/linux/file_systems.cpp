@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The file systems the fallback tells apart, one row each: a new one is a
-// row here and a case in the tests. The rows are read in order; the first
-// that fits decides.
+// row here and a case in the tests. The first row that fits decides.
 #include "platform/posix/linux/file_systems.h"
 
 #include <cerrno>
@@ -24,8 +23,7 @@ constexpr unsigned long smb2_magic = 0xFE534D42; // SMB2_SUPER_MAGIC
 constexpr unsigned long any_type = 0;            // a row for whatever statfs says
 constexpr unsigned long untold = 1;              // a row for where statfs fails
 
-// Where the directory's device number must point: anywhere, to a disk (a
-// major), or to a server or a daemon (no major).
+// The directory's device number: any, a disk's (a major), a server's or a daemon's (none).
 enum class Device : unsigned char { any, disk, daemon };
 
 // What the choice reads of the directory's file system.
@@ -56,47 +54,50 @@ constexpr FileSystem file_systems[] = {
     // statfs    mount table  first  device     ENOSYS file  directory     NOREPLACE trusted
     // "a kernel file system on a disk where renameat2 itself is missing": a disk replaces in place.
     {any_type,   "*",         false, Device::disk,   true,  res,  res,          true},
-    // "CIFS and SMB3 mounts": the client decides NOREPLACE from its cache; the server makes a name
-    // only where it is free.
+    // "CIFS and SMB3 mounts": the client decides NOREPLACE by its cache; the server takes no taken name.
     {cifs_magic, "cifs",      true,  Device::any,    false, res,  res,          false},
     {smb2_magic, "smb3",      true,  Device::any,    false, res,  res,          false},
-    // "NFS, every version": a file is linked, as two clients' looks would both see the name free.
-    {nfs_magic,  "nfs",       true,  Device::any,    false, look, res,          true},
-    {nfs_magic,  "nfs4",      true,  Device::any,    false, look, res,          true},
-    // "exfat-fuse and ntfs-3g on a block device; fuse-zip; fusefat": a rename onto a name
-    // replaces it as a local file system does.
+    // "exfat-fuse and ntfs-3g on a block device; fuse-zip; fusefat": a rename replaces as on a disk.
     {any_type,   "fuseblk",   false, Device::disk,   false, res,  res,          true},
     {any_type,   "fuse.fuse-zip", false, Device::any, false, res, res,          true},
     {any_type,   "fuse.fusefat", false, Device::any, false, res,  res,          true},
+    // "NFS, every version": a file is linked, as two clients' looks would both see the name free.
+    {nfs_magic,  "nfs",       true,  Device::any,    false, look, res,          true},
+    {nfs_magic,  "nfs4",      true,  Device::any,    false, look, res,          true},
     // The reservation's note under the table: a directory on a FUSE daemon the mount table does
     // not show (a lazy unmount, no /proc), or on a type statfs cannot tell, may be fusefat's.
     {fuse_magic, "",          false, Device::daemon, false, look, Method::none, true},
     {untold,     "",          false, Device::any,    false, look, Method::none, true},
-    // "every other mount without RENAME_NOREPLACE" (and, after the link, "ntfs-3g, bindfs, sshfs,
-    // other FUSE file systems with hard links; 9p"): served ones replace a reservation their own way.
+    // "every other mount", and "ntfs-3g, bindfs, sshfs, ...; 9p" after the link: served ones
+    // replace a reservation each their own way.
     {any_type,   "*",         false, Device::any,    false, look, look,         true},
 };
 
 constexpr std::size_t row_count = sizeof file_systems / sizeof file_systems[0];
 
-// RENAME_NOREPLACE is decided before the rename, where only statfs, or the
-// mount table where statfs fails, has been read: only rows that statfs
-// tells first may distrust it.
-constexpr bool only_statfs_first_distrust(std::size_t row = 0)
+// RENAME_NOREPLACE is decided before the rename by statfs alone, or by the
+// mount table where statfs fails: only statfs_first rows may distrust it,
+// and the rows of one type agree.
+constexpr bool noreplace_decidable()
 {
-    return row == row_count || ((file_systems[row].statfs_first || file_systems[row].noreplace_trusted) &&
-                                only_statfs_first_distrust(row + 1));
+    for (std::size_t row = 0; row < row_count; ++row) {
+        const FileSystem& a = file_systems[row];
+        for (std::size_t other = 0; other < row_count; ++other) {
+            const FileSystem& b = file_systems[other];
+            if ((!a.statfs_first && !a.noreplace_trusted) ||
+                (a.statfs_first && b.statfs_first && a.statfs_type == b.statfs_type &&
+                 a.noreplace_trusted != b.noreplace_trusted))
+                return false;
+        }
+    }
+    return true;
 }
-static_assert(only_statfs_first_distrust(), "noreplace_trusted is read on statfs_first rows alone");
-
-bool device_fits(Device device, bool on_device)
-{
-    return device == Device::any || (device == Device::disk) == on_device;
-}
+static_assert(noreplace_decidable(), "RENAME_NOREPLACE's trust follows from the statfs_first rows");
 
 bool fits(const FileSystem& row, const Mount& mount)
 {
-    if ((row.renameat2_missing && !mount.renameat2_missing) || !device_fits(row.device, mount.on_device))
+    if ((row.renameat2_missing && !mount.renameat2_missing) ||
+        (row.device != Device::any && (row.device == Device::disk) != mount.on_device))
         return false;
     const bool statfs_says = mount.statfs_told && mount.statfs_type == row.statfs_type;
     const bool statfs_fits =
@@ -127,22 +128,6 @@ bool noreplace_trusted_by_table(const Mount& mount)
     }
     return true;
 }
-
-// The rows of one statfs type agree on RENAME_NOREPLACE: any of them decides.
-constexpr bool one_trust_a_type()
-{
-    for (std::size_t row = 0; row < row_count; ++row) {
-        for (std::size_t other = 0; other < row_count; ++other) {
-            const FileSystem& a = file_systems[row];
-            const FileSystem& b = file_systems[other];
-            if (a.statfs_first && b.statfs_first && a.statfs_type == b.statfs_type &&
-                a.noreplace_trusted != b.noreplace_trusted)
-                return false;
-        }
-    }
-    return true;
-}
-static_assert(one_trust_a_type(), "the rows of a statfs type agree on RENAME_NOREPLACE");
 
 // Whether statfs's `type` is that of a row that distrusts RENAME_NOREPLACE.
 // Folded over the rows when built: every run asks this, and pays one
