@@ -62,8 +62,8 @@ void write_result(bool terminal, Charset charset, const ResultLine& line)
 // Writes dir and then the dated name that the name rules form from name
 // into buffer, NUL-terminated; empty when that does not fit. Kept out of
 // line: inlined into run, it makes MERIVAST.COM larger.
-[[gnu::noinline]] std::string_view dated_path(PathBuffer buffer, std::string_view dir, std::string_view name_text,
-                            CalendarDate date, Charset names)
+[[gnu::noinline]] std::string_view dated_path(PathBuffer buffer, std::string_view dir,
+                                              std::string_view name_text, CalendarDate date, Charset names)
 {
     const PathText name = merge_path(make_dated_name(split_path(name_text, names), date, names));
     std::size_t length = dir.size() + name.size();
@@ -78,10 +78,10 @@ void write_result(bool terminal, Charset charset, const ResultLine& line)
 
 int run(int argc, const char* const* argv, PathBuffer new_path)
 {
-    // The banner comes first in every run.
+    // (1) The banner comes first in every run.
     write_out({banner});
 
-    // No path given: show how to use the tool.
+    // (2) With no path given, show how to use the tool.
     if (argc < 2) {
         write_out({usage});
         return 0;
@@ -89,12 +89,12 @@ int run(int argc, const char* const* argv, PathBuffer new_path)
     const char* old_path = argv[1];
     const std::string_view old_text = old_path;
 
-    // The name rules read the file's own name: the text after its directory
-    // as the host reads it, which is kept exactly as given. They skip leading
-    // spaces and may read a drive there, so the new path is refused where
-    // that would put it in another directory, as it is where it does not fit.
-    // It starts with the old directory, so the lengths tell. So is a path
-    // the host reads as a directory, not as a file in one.
+    // (3) Form the new path from the file's own name, the text after its
+    // directory as the host reads it, kept exactly as given. The new path
+    // starts with the old directory. The name rules skip leading spaces and
+    // may read a drive there, so a new path whose directory has another
+    // length is refused. So is one that does not fit, and a path the host
+    // reads as a directory.
     const HostRules host = sys::host_rules();
     const sys::Output output = sys::standard_output();
     const bool terminal = output.terminal;
@@ -106,8 +106,8 @@ int run(int argc, const char* const* argv, PathBuffer new_path)
     if (host_directory(new_text, host.paths).size() != old_dir.size() || !names_a_file)
         new_text = {};
 
-    // Nor is an argument as long as the host's longest path, or longer.
-    // Both names are then looked up in the one directory opened for them.
+    // (4) Refuse an argument as long as the host's longest path, or longer.
+    // Open the one directory in which both names are looked up.
     const sys::Entry old_entry{old_path, old_dir.size()};
     const sys::Entry new_entry{new_path.data, old_dir.size()};
     if (old_text.size() >= new_path.capacity || new_text.empty() || !sys::open_directory(old_entry)) {
@@ -115,14 +115,14 @@ int run(int argc, const char* const* argv, PathBuffer new_path)
         return 1;
     }
 
-    // A name that can be opened is taken, and is never renamed onto.
+    // (5) A name that can be opened is taken: never rename onto it.
     if (sys::can_open(new_entry)) {
         write_result(terminal, output.charset, {"Filename ", new_text, " exists", {}, "\n"});
         return 1;
     }
 
-    // Argument 1 is renamed exactly as received; the rename itself refuses a
-    // name taken since the probe.
+    // (6) Rename argument 1 exactly as received. The rename itself refuses
+    // a name taken since (5).
     if (sys::rename_no_replace(old_entry, new_entry)) {
         write_result(terminal, output.charset, {{}, old_text, " renamed to ", new_text, "\n"});
         return 0;

@@ -65,7 +65,6 @@ public:
     constexpr bool empty() const { return size_ == 0; }
     constexpr char front() const { return chars_[0]; }
     constexpr char back() const { return chars_[size_ - 1]; }
-    static constexpr std::size_t capacity() { return Capacity; }
 
 private:
     char chars_[Capacity + 1];

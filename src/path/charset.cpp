@@ -77,7 +77,8 @@ std::size_t terminal_safe_bytes(std::string_view text, Charset names)
     while (at < text.size()) {
         std::size_t length = names == Charset::utf8 ? utf8_length_at(text, at) : 1;
         // A lone byte from 80h up is no character of its own in UTF-8.
-        bool malformed = names == Charset::utf8 && length == 1 && static_cast<unsigned char>(text[at]) >= 0x80;
+        bool malformed =
+            names == Charset::utf8 && length == 1 && static_cast<unsigned char>(text[at]) >= 0x80;
         if (malformed || is_control(text, at, length, names))
             break;
         at += length;

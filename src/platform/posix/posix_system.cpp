@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The services on Linux.
+// The services every POSIX system gives alike, and main.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -7,37 +7,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
-// The kernel's flag; musl's headers do not define it.
-#ifndef RENAME_NOREPLACE
-#define RENAME_NOREPLACE (1U << 0)
-#endif
-
 #include "command/driver.h"
 #include "command/system.h"
-#include "platform/posix/linux/fallback_rename.h"
 
 namespace merivast::sys {
 namespace {
 
 constexpr std::size_t pieces_max = 8;
-
-// The errors by which a file system says it does not take RENAME_NOREPLACE.
-bool noreplace_unsupported(int error)
-{
-    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
-}
-
-// The directory both names are in: the working directory, or the one
-// open_directory opened.
-int directory = AT_FDCWD;
-
-// The name inside the directory.
-const char* name_in(const Entry& entry) { return entry.path + entry.dir_size; }
 
 // The environment main was given: read from there, not by getenv, which
 // the loader would bind at start-up on every run (-z now).
@@ -72,45 +51,6 @@ CalendarDate today()
     long year = std::clamp<long>(static_cast<long>(local.tm_year) + 1900, INT16_MIN, INT16_MAX);
     return {static_cast<std::int16_t>(year), static_cast<std::uint8_t>(local.tm_mday),
             static_cast<std::uint8_t>(local.tm_mon + 1)};
-}
-
-// An empty directory text is the working directory, which is a handle
-// already: no rename of a path can swap it.
-bool open_directory(const Entry& entry)
-{
-    if (entry.dir_size == 0)
-        return true;
-    char text[PATH_MAX];
-    if (entry.dir_size >= sizeof text)
-        return false;
-    std::copy(entry.path, entry.path + entry.dir_size, text);
-    text[entry.dir_size] = '\0';
-    directory = openat(AT_FDCWD, text, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    return directory >= 0;
-}
-
-// Asks, without opening it, whether what the name holds could be opened for
-// reading (following a symlink, as an open would): an open would release a
-// writer blocked on a FIFO, or run a device's open.
-bool can_open(const Entry& entry) { return faccessat(directory, name_in(entry), R_OK, 0) == 0; }
-
-bool rename_no_replace(const Entry& from, const Entry& to)
-{
-    switch (noreplace_in(directory)) {
-    case NoReplace::unknown:
-        return false;
-    case NoReplace::fallback:
-        return rename_without_noreplace(directory, name_in(from), name_in(to), EINVAL);
-    case NoReplace::kernel:
-        break;
-    }
-    // The system call itself: musl has no wrapper. A kernel before 3.15 says ENOSYS.
-    if (syscall(SYS_renameat2, directory, name_in(from), directory, name_in(to), RENAME_NOREPLACE) == 0)
-        return true;
-    const int error = errno;
-    if (!noreplace_unsupported(error))
-        return false;
-    return rename_without_noreplace(directory, name_in(from), name_in(to), error);
 }
 
 // A terminal shows what its locale says: the first of LC_ALL, LC_CTYPE and

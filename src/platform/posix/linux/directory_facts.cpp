@@ -44,7 +44,7 @@ bool flags_lock(int directory, bool* locked)
 
 } // namespace
 
-bool examine(int directory, Directory* facts)
+bool read_directory_facts(int directory, Directory* facts)
 {
     KernelStatx status{};
     if (kernel_statx(directory, ".", 0, statx_mode_and_uid, &status) == 0) {
@@ -63,7 +63,8 @@ bool examine(int directory, Directory* facts)
     bool locked = false;
     if (!flags_lock(directory, &locked))
         return false;
-    *facts = {(parent.st_mode & S_ISVTX) != 0, parent.st_uid, locked, major(parent.st_dev) != 0, parent.st_dev};
+    *facts = {(parent.st_mode & S_ISVTX) != 0, parent.st_uid, locked, major(parent.st_dev) != 0,
+              parent.st_dev};
     return true;
 }
 

@@ -20,7 +20,7 @@ struct Directory {
 // tell (a file system that keeps none, a directory the caller may not read)
 // counts as not set; a directory that cannot be examined, or whose flags'
 // reading failed otherwise, as a refusal.
-bool examine(int directory, Directory* facts);
+bool read_directory_facts(int directory, Directory* facts);
 
 } // namespace merivast::sys::fallback
 

@@ -13,17 +13,17 @@
 namespace merivast::sys::fallback {
 namespace {
 
-// Reads the open directory `held` from where it stands and hands each name
+// Reads the open directory `reading` from where it stands and hands each name
 // to `wanted` until it answers true. Whether one did; a directory that
 // cannot be read, reads malformed or gives more than `most_entries`
 // counts as one that did.
 template <typename Wanted>
-bool any_entry(int held, std::size_t most_entries, Wanted wanted)
+bool any_entry(int reading, std::size_t most_entries, Wanted wanted)
 {
     alignas(8) char entries[8192]; // a few calls for a large directory
     std::size_t seen = 0;
     for (;;) {
-        long size = kernel_getdents(held, entries, sizeof entries);
+        long size = kernel_getdents(reading, entries, sizeof entries);
         if (size <= 0)
             return size != 0;
         for (long at = 0; at < size;) {
@@ -46,32 +46,33 @@ bool any_entry(int held, std::size_t most_entries, Wanted wanted)
 
 } // namespace
 
-bool empty_directory(int held)
+bool empty_directory(int reserved)
 {
-    const int reading = openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int reading = openat(reserved, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (reading < 0)
         return false;
-    const bool empty = !any_entry(reading, 2, [](std::string_view name) { return name != "." && name != ".."; });
+    const bool empty =
+        !any_entry(reading, 2, [](std::string_view name) { return name != "." && name != ".."; });
     static_cast<void>(close(reading));
     return empty;
 }
 
 Listing listing_of(int directory, const char* name, std::size_t most_entries)
 {
-    const int held = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (held < 0)
+    const int reading = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (reading < 0)
         return errno == EACCES ? Listing::unreadable : Listing::failed;
     // Compared a byte at a time: a call to memcmp would be one more symbol
     // for the loader to resolve in every run.
     bool found = false;
-    const bool stopped = any_entry(held, most_entries, [name, &found](std::string_view entry) {
+    const bool stopped = any_entry(reading, most_entries, [name, &found](std::string_view entry) {
         std::size_t at = 0;
         while (at < entry.size() && name[at] == entry[at])
             ++at;
         found = at == entry.size() && name[at] == '\0';
         return found;
     });
-    static_cast<void>(close(held));
+    static_cast<void>(close(reading));
     if (found)
         return Listing::present;
     return stopped ? Listing::failed : Listing::absent;

@@ -8,17 +8,17 @@
 
 namespace merivast::sys::fallback {
 
-// The most entries read from a listing while signals are held (a cleanup
+// The most entries read from a listing while signals are blocked (a cleanup
 // follows the look): a daemon may give a listing without end.
-constexpr std::size_t held_listing_entries = 65536;
+constexpr std::size_t entries_while_blocked = 65536;
 
-// Whether the held directory lists nothing but . and .., read on a
+// Whether the directory `reserved` (the reservation's descriptor) lists nothing but . and .., read on a
 // descriptor of its own, closed again at once: an SMB server will not let a
 // rename replace a directory that a client holds open for reading.
 // fuse-zip's rename replaces a directory with content, so this is looked at
 // rather than left to ENOTEMPTY. A listing that gives more than . and ..
 // is not, even where it repeats them.
-bool empty_directory(int held);
+bool empty_directory(int reserved);
 
 // unreadable: the caller may not read the directory (EACCES); failed: its
 // open or a read failed otherwise, or it read malformed.

@@ -23,24 +23,24 @@ constexpr long polls = lock_wait_seconds * (1'000'000'000 / poll_nanoseconds);
 
 DirectoryLock lock_directory(int directory)
 {
-    const int held = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (held < 0)
+    const int locking = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (locking < 0)
         return {errno == EACCES, -1};
     for (long tried = 0;; ++tried) {
-        if (kernel_flock(held, LOCK_EX | LOCK_NB) == 0)
-            return {true, held};
+        if (kernel_flock(locking, LOCK_EX | LOCK_NB) == 0)
+            return {true, locking};
         if (errno != EWOULDBLOCK || tried == polls)
             break;
         kernel_sleep(poll_nanoseconds);
     }
-    static_cast<void>(close(held));
+    static_cast<void>(close(locking));
     return {false, -1};
 }
 
 void unlock_directory(const DirectoryLock& lock)
 {
-    if (lock.held >= 0)
-        static_cast<void>(close(lock.held));
+    if (lock.descriptor >= 0)
+        static_cast<void>(close(lock.descriptor));
 }
 
 } // namespace merivast::sys::fallback

@@ -11,12 +11,12 @@ namespace merivast::sys::fallback {
 // queue for it.
 constexpr long lock_wait_seconds = 30;
 
-// The lock on the directory: `held` is its descriptor (closing it lets the
-// lock go), or -1 where the caller may search the directory but not read
-// it, and no lock can be had.
+// The lock on the directory: the descriptor that holds it (closing it lets
+// the lock go), or -1 where the caller may search the directory but not
+// read it, and no lock can be had.
 struct DirectoryLock {
     bool taken; // false: a refusal (the wait ran out, or the open or flock failed)
-    int held;
+    int descriptor;
 };
 
 // Opens the directory for reading and waits for its lock, polling LOCK_NB,

@@ -5,15 +5,6 @@
 
 namespace merivast::sys {
 
-// Whether the kernel's RENAME_NOREPLACE can be trusted in `directory`.
-// The SMB client decides it against its own cache and then asks the server
-// to replace: two clients renaming to one name at once both succeed, and one
-// file is lost. There the fallback renames instead, through steps the server
-// itself refuses when the name is taken. Unknown: the type can be read
-// neither from the file system nor from the mount table.
-enum class NoReplace { kernel, fallback, unknown };
-NoReplace noreplace_in(int directory);
-
 // Renames `from` to `to`, both names in the open directory `directory`,
 // without replacing anything at `to`, after renameat2 failed with
 // `rename_error`: by a hard link, by reserving `to` and renaming onto the

@@ -17,7 +17,7 @@ long kernel_statx(int directory, const char* name, int flags, unsigned wanted, K
     return syscall(SYS_statx, directory, name, flags, wanted, status);
 }
 
-long kernel_flock(int held, int operation) { return syscall(SYS_flock, held, operation); }
+long kernel_flock(int descriptor, int operation) { return syscall(SYS_flock, descriptor, operation); }
 
 // The kernel's timespec: two longs, or on 32-bit systems built with a
 // 64-bit time_t (musl), two 64-bit fields taken by the _time64 call.
@@ -43,7 +43,8 @@ bool kernel_file_system_type(int directory, unsigned long* type)
                                               : syscall(SYS_fstatfs64, directory, sizeof status, &status);
 #else
     struct statfs status{};
-    const long answer = directory == AT_FDCWD ? syscall(SYS_statfs, ".", &status) : syscall(SYS_fstatfs, directory, &status);
+    const long answer =
+        directory == AT_FDCWD ? syscall(SYS_statfs, ".", &status) : syscall(SYS_fstatfs, directory, &status);
 #endif
     if (answer != 0)
         return false;
@@ -52,9 +53,9 @@ bool kernel_file_system_type(int directory, unsigned long* type)
     return true;
 }
 
-long kernel_getdents(int held, char* entries, std::size_t size)
+long kernel_getdents(int directory, char* entries, std::size_t size)
 {
-    return syscall(SYS_getdents64, held, entries, size);
+    return syscall(SYS_getdents64, directory, entries, size);
 }
 
 namespace {
@@ -66,21 +67,21 @@ bool set_signal_mask(const KernelSignalSet& mask, KernelSignalSet* saved)
 
 } // namespace
 
-bool SignalHold::hold()
+bool SignalBlock::block()
 {
-    if (held_)
+    if (blocked_)
         return true;
     KernelSignalSet all{};
     std::fill_n(all.bits, sizeof all.bits, UCHAR_MAX);
-    held_ = set_signal_mask(all, &saved_);
-    return held_;
+    blocked_ = set_signal_mask(all, &saved_);
+    return blocked_;
 }
 
-void SignalHold::release()
+void SignalBlock::unblock()
 {
-    if (held_)
+    if (blocked_)
         static_cast<void>(set_signal_mask(saved_, nullptr));
-    held_ = false;
+    blocked_ = false;
 }
 
 } // namespace merivast::sys::fallback

@@ -57,7 +57,7 @@ constexpr std::size_t dirent_name = offsetof(KernelDirent, type) + 1;
 
 // getdents64 by the system call, whose entries are laid out alike under
 // every C library: the bytes written, 0 at the end, -1 on failure.
-long kernel_getdents(int held, char* entries, std::size_t size);
+long kernel_getdents(int directory, char* entries, std::size_t size);
 
 // Every signal the kernel lets a process block, by the system call itself:
 // the C library's sigprocmask keeps a few for its own use, which this
@@ -69,7 +69,7 @@ struct KernelSignalSet {
 };
 
 // flock by the system call: -1 with errno on failure.
-long kernel_flock(int held, int operation);
+long kernel_flock(int descriptor, int operation);
 
 // Sleeps `nanoseconds` (under a second) by clock_nanosleep on the monotonic
 // clock. The kernel takes two longs on every architecture this builds for
@@ -81,28 +81,22 @@ void kernel_sleep(long nanoseconds);
 // kernel has them); false with errno on failure.
 bool kernel_file_system_type(int directory, unsigned long* type);
 
-// The file system types (f_type) the fallback tells apart.
-constexpr unsigned long fuse_magic = 0x65735546; // FUSE_SUPER_MAGIC
-constexpr unsigned long nfs_magic = 0x6969;      // NFS_SUPER_MAGIC, every version
-constexpr unsigned long cifs_magic = 0xFF534D42; // CIFS_SUPER_MAGIC
-constexpr unsigned long smb2_magic = 0xFE534D42; // SMB2_SUPER_MAGIC
-
-// Every catchable signal held (a SIGTERM, a Ctrl-C waits) from the first
+// Every catchable signal blocked (a SIGTERM, a Ctrl-C waits) from the first
 // call that can make or move a name until the file has one name again (the
 // old name's removal or the rename answered), or, where a removal of the
 // reservation may follow the looks, to the end; let act again where that
 // call was refused before anything was done. Outside, signals act: a
 // daemon that never finishes a listing cannot keep the run from ending.
-class SignalHold {
+class SignalBlock {
 public:
-    // Holds them; false where the mask cannot be set. Once held, true.
-    bool hold();
-    // Lets them act again, as before hold.
-    void release();
+    // Blocks them; false where the mask cannot be set. Once blocked, true.
+    bool block();
+    // Lets them act again, as before block.
+    void unblock();
 
 private:
     KernelSignalSet saved_{};
-    bool held_ = false;
+    bool blocked_ = false;
 };
 
 } // namespace merivast::sys::fallback

@@ -19,7 +19,7 @@ Outcome after_failed_link(int directory, const char* from, const struct stat& fi
 {
     if (error == EEXIST)
         return Outcome::refused;
-    if (error == ENOENT && !holds(directory, from, file))
+    if (error == ENOENT && !names_file(directory, from, file))
         return Outcome::refused;
     return Outcome::next_method;
 }
@@ -29,32 +29,32 @@ Outcome after_failed_link(int directory, const char* from, const struct stat& fi
 // file itself, its removal not done): the file has the dated name alone
 // where that shows the file's number, or, where numbers prove nothing,
 // the file's type and one link.
-bool dated_name_alone(int directory, const char* to, const struct stat& held)
+bool dated_name_alone(int directory, const char* to, const struct stat& file)
 {
     Seen dated{};
-    if (!seen_now(directory, to, &dated) || (dated.mode & S_IFMT) != (held.st_mode & S_IFMT))
+    if (!seen_now(directory, to, &dated) || (dated.mode & S_IFMT) != (file.st_mode & S_IFMT))
         return false;
-    return shows_file(dated, held) || dated.links == 1;
+    return shows_file(dated, file) || dated.links == 1;
 }
 
-// Removes the old name, which the look just before showed to hold `held`.
+// Removes the old name, which the look just before showed to hold `old_file`.
 // An error may come after the removal was done (a soft NFS mount, a server
 // that times out), so nothing else is removed: both names stay. A removal
 // answered 0 or ENOENT may not have been done: the old name must be gone as
 // the file system itself answers, or hold another entry while the dated
 // name shows the file alone; any other answer keeps both. Once the
 // removal is answered, signals act again.
-Outcome remove_old_name(int directory, const char* from, const char* to, const struct stat& held,
-                        SignalHold* signals)
+Outcome remove_old_name(int directory, const char* from, const char* to, const struct stat& old_file,
+                        SignalBlock* signals)
 {
     const bool answered = unlinkat(directory, from, 0) == 0 || errno == ENOENT;
-    signals->release();
+    signals->unblock();
     if (!answered)
         return Outcome::refused;
-    const NameNow old_name = name_now(directory, from, held);
+    const NameNow old_name = name_now(directory, from, old_file);
     if (old_name == NameNow::gone)
         return Outcome::renamed;
-    return old_name == NameNow::other && dated_name_alone(directory, to, held) ? Outcome::renamed
+    return old_name == NameNow::other && dated_name_alone(directory, to, old_file) ? Outcome::renamed
                                                                                 : Outcome::refused;
 }
 
@@ -65,21 +65,21 @@ Outcome remove_old_name(int directory, const char* from, const char* to, const s
 // while it still holds that file. Where neither can be shown (a file system
 // that gives each name its own inode number), both stay.
 Outcome after_old_name_changed(int directory, const char* from, const char* to, const struct stat& file,
-                               const struct stat& now, SignalHold* signals)
+                               const struct stat& now, SignalBlock* signals)
 {
     struct stat linked{};
     if (fstatat(directory, to, &linked, AT_SYMLINK_NOFOLLOW) != 0)
         return Outcome::refused;
     if (same_file(linked, file))
         return Outcome::renamed;
-    if (!same_file(linked, now) || !holds(directory, from, now))
+    if (!same_file(linked, now) || !names_file(directory, from, now))
         return Outcome::refused;
     return remove_old_name(directory, from, to, now, signals);
 }
 
 } // namespace
 
-bool holds(int directory, const char* name, const struct stat& file)
+bool names_file(int directory, const char* name, const struct stat& file)
 {
     struct stat now{};
     return fstatat(directory, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && same_file(now, file);
@@ -91,14 +91,14 @@ bool holds(int directory, const char* name, const struct stat& file)
 // A link refused lets signals act again: after one refused before anything
 // was done (EPERM) the file has one name; after one that may have been made
 // (EIO), a signal during the next method's looks leaves both names at worst.
-Outcome link_then_unlink(int directory, const char* from, const char* to, SignalHold* signals)
+Outcome link_then_unlink(int directory, const char* from, const char* to, SignalBlock* signals)
 {
     struct stat file{};
-    if (fstatat(directory, from, &file, AT_SYMLINK_NOFOLLOW) != 0 || !signals->hold())
+    if (fstatat(directory, from, &file, AT_SYMLINK_NOFOLLOW) != 0 || !signals->block())
         return Outcome::refused;
     if (linkat(directory, from, directory, to, 0) != 0) {
         const int error = errno;
-        signals->release();
+        signals->unblock();
         return after_failed_link(directory, from, file, error);
     }
     struct stat now{};

@@ -50,27 +50,28 @@ Moved rename_shown(int directory, const char* from, const char* to, const struct
                                                                                   : Moved::reservation;
 }
 
-// Where nothing else keeps an existing name: the new name must be missing,
-// in the directory's listing and then to a look just before the rename (a
-// dangling symlink, or a file the caller cannot read, is an entry too, and
-// any other answer refuses), then the plain rename, as mv -n does. A
-// listing the caller may not read refuses only after a link was tried,
-// whose answer it must check; one that failed otherwise always refuses. A name made by another program between the
-// look and the rename is replaced. The rename between two links of one file
-// does nothing and answers 0, and a daemon may answer 0 without doing it,
-// so both names must show it done (rename_shown). Once the rename is
-// answered the file has one name, and signals act again for that look.
-Outcome look_then_rename(int directory, const char* from, const char* to, const struct stat& file, bool link_tried,
-                         SignalHold* signals)
+// Where nothing else keeps an existing name, this is what mv -n does. The
+// new name must be missing from the listing, then from a look just before
+// the rename. A dangling symlink or a file the caller cannot read is an
+// entry too; any other answer refuses. A listing the caller may not read
+// refuses only after a link was tried: the listing must check its answer.
+// A listing that failed otherwise always refuses. A name made by another
+// program between the look and the rename is replaced. Both names must show
+// the rename done (rename_shown): between two links of one file it does
+// nothing and answers 0, and a daemon may answer 0 without doing it. Once
+// the rename is answered the file has one name, and signals act again.
+Outcome look_then_rename(int directory, const char* from, const char* to, const struct stat& file,
+                         bool link_tried, SignalBlock* signals)
 {
     const Listing listing = listing_of(directory, to);
-    if (listing == Listing::present || listing == Listing::failed || (listing == Listing::unreadable && link_tried))
+    if (listing == Listing::present || listing == Listing::failed ||
+        (listing == Listing::unreadable && link_tried))
         return Outcome::refused;
     struct stat taken{};
-    if (fstatat(directory, to, &taken, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT || !signals->hold())
+    if (fstatat(directory, to, &taken, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT || !signals->block())
         return Outcome::refused;
     const bool answered = renameat(directory, from, directory, to) == 0;
-    signals->release();
+    signals->unblock();
     if (!answered)
         return Outcome::refused;
     return rename_shown(directory, from, to, file, nullptr, SIZE_MAX) == Moved::done ? Outcome::renamed

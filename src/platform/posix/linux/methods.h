@@ -14,11 +14,6 @@ namespace merivast::sys::fallback {
 
 enum class Outcome { renamed, refused, next_method };
 
-inline bool same_file(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // What both names show after a rename answered 0, past FUSE's cache. Where
 // a file system numbers files by lookup, a number proves nothing at either
 // name: a rename answered 0 and not done shows the old name under a new
@@ -35,26 +30,26 @@ Moved rename_shown(int directory, const char* from, const char* to, const struct
                    const struct stat* reservation, std::size_t most_entries);
 
 // Whether `name` now holds `file`. A name that cannot be looked at does not.
-bool holds(int directory, const char* name, const struct stat& file);
+bool names_file(int directory, const char* name, const struct stat& file);
 
 // A link never replaces an existing name either: the link, then the old
 // name's removal. The new name is never removed once it may hold the file;
 // where the old name cannot be removed, the file keeps both.
-// `signals` are held from the link on, and let act again after a failed
+// `signals` are blocked from the link on, and let act again after a failed
 // link, or once the removal is answered.
-Outcome link_then_unlink(int directory, const char* from, const char* to, SignalHold* signals);
+Outcome link_then_unlink(int directory, const char* from, const char* to, SignalBlock* signals);
 
 // Reserves `to` (an empty file, or an empty directory `as_directory`) and
-// renames onto it, `signals` held from the reservation's making on. Whether
+// renames onto it, `signals` blocked from the reservation's making on. Whether
 // the rename was done.
 bool rename_onto_reservation(int directory, const char* from, const char* to, const struct stat& file,
-                             SignalHold* signals);
+                             SignalBlock* signals);
 
 // The look at `to`, in the listing and then by name, and the plain rename,
 // as mv -n does. `link_tried` says whether a link was tried, whose answer
-// the listing must check. `signals` are held for the rename alone.
-Outcome look_then_rename(int directory, const char* from, const char* to, const struct stat& file, bool link_tried,
-                         SignalHold* signals);
+// the listing must check. `signals` are blocked for the rename alone.
+Outcome look_then_rename(int directory, const char* from, const char* to, const struct stat& file,
+                         bool link_tried, SignalBlock* signals);
 
 } // namespace merivast::sys::fallback
 

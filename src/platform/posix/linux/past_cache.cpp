@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 
 #include "platform/posix/linux/directory_listing.h"
+#include "platform/posix/linux/file_systems.h"
 #include "platform/posix/linux/kernel.h"
 
 namespace merivast::sys::fallback {
@@ -18,8 +19,7 @@ namespace {
 // leaves the look's answer, as mv -n would.
 NameNow missing(int directory, const char* name, std::size_t most_entries)
 {
-    unsigned long type = 0;
-    if (kernel_file_system_type(directory, &type) && type != fuse_magic)
+    if (!look_may_be_cached(directory))
         return NameNow::gone;
     const Listing listing = listing_of(directory, name, most_entries);
     return listing == Listing::absent || listing == Listing::unreadable ? NameNow::gone : NameNow::unknown;
@@ -40,7 +40,7 @@ NameNow name_now(int directory, const char* name, const struct stat& file, std::
     if (errno == ENOSYS) {
         struct stat plain{};
         if (fstatat(directory, name, &plain, AT_SYMLINK_NOFOLLOW) == 0)
-            return plain.st_dev == file.st_dev && plain.st_ino == file.st_ino ? NameNow::holds_file : NameNow::other;
+            return same_file(plain, file) ? NameNow::holds_file : NameNow::other;
     }
     return errno == ENOENT ? missing(directory, name, most_entries) : NameNow::unknown;
 }
@@ -61,8 +61,8 @@ bool seen_now(int directory, const char* name, Seen* seen)
     struct stat plain{};
     if (errno != ENOSYS || fstatat(directory, name, &plain, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    *seen = {plain.st_mode, plain.st_uid, plain.st_dev, plain.st_ino, static_cast<std::uint64_t>(plain.st_size),
-             static_cast<std::uint32_t>(plain.st_nlink)};
+    *seen = {plain.st_mode, plain.st_uid, plain.st_dev, plain.st_ino,
+             static_cast<std::uint64_t>(plain.st_size), static_cast<std::uint32_t>(plain.st_nlink)};
     return true;
 }
 

@@ -19,7 +19,8 @@ enum class NameNow { gone, holds_file, other, unknown };
 // look finds nothing on FUSE, the directory's listing too, which a cached
 // lookup cannot hide. Where statx is missing, the plain look. A listing
 // longer than `most_entries` cannot tell.
-NameNow name_now(int directory, const char* name, const struct stat& file, std::size_t most_entries = SIZE_MAX);
+NameNow name_now(int directory, const char* name, const struct stat& file,
+                 std::size_t most_entries = SIZE_MAX);
 
 // What a name shows, asked as name_now asks.
 struct Seen {
@@ -33,6 +34,11 @@ struct Seen {
 
 // Whether `name` can be looked at; false with errno otherwise.
 bool seen_now(int directory, const char* name, Seen* seen);
+
+inline bool same_file(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 inline bool shows_file(const Seen& seen, const struct stat& file)
 {

@@ -39,7 +39,7 @@ bool refused_untouched(int error)
 // counts as open: a file open for writing would be hidden away rather than
 // replaced by the rename, and a directory open would not be replaced.
 struct Reservation {
-    int held;
+    int descriptor;
     struct stat identity;
 };
 
@@ -50,7 +50,8 @@ bool still_reserved(int directory, const char* name, const struct stat& made)
 {
     struct stat now{};
     return fstatat(directory, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && same_file(now, made) &&
-           now.st_mode == made.st_mode && now.st_uid == made.st_uid && (S_ISDIR(now.st_mode) || now.st_size == 0);
+           now.st_mode == made.st_mode && now.st_uid == made.st_uid &&
+           (S_ISDIR(now.st_mode) || now.st_size == 0);
 }
 
 // still_reserved, asked of the file system itself (statx with
@@ -65,14 +66,14 @@ bool still_reserved_now(int directory, const char* name, const struct stat& made
 }
 
 // Opens what `name` holds now, with `flags`, and reads what it is.
-bool hold(int directory, const char* name, int flags, Reservation* reservation)
+bool open_reservation(int directory, const char* name, int flags, Reservation* reservation)
 {
-    reservation->held = openat(directory, name, flags | O_NOFOLLOW | O_CLOEXEC);
-    if (reservation->held < 0)
+    reservation->descriptor = openat(directory, name, flags | O_NOFOLLOW | O_CLOEXEC);
+    if (reservation->descriptor < 0)
         return false;
-    if (fstatat(reservation->held, "", &reservation->identity, AT_EMPTY_PATH) == 0)
+    if (fstatat(reservation->descriptor, "", &reservation->identity, AT_EMPTY_PATH) == 0)
         return true;
-    static_cast<void>(close(reservation->held));
+    static_cast<void>(close(reservation->descriptor));
     return false;
 }
 
@@ -85,18 +86,18 @@ bool reserve_file(int directory, const char* name, Reservation* reservation)
     if (file < 0)
         return false;
     struct stat made{};
-    bool held = false;
+    bool opened = false;
     if (fstatat(file, "", &made, AT_EMPTY_PATH) == 0) {
-        held = hold(directory, name, O_PATH, reservation);
-        if (held && !same_file(reservation->identity, made)) {
-            static_cast<void>(close(reservation->held));
-            held = false;
+        opened = open_reservation(directory, name, O_PATH, reservation);
+        if (opened && !same_file(reservation->identity, made)) {
+            static_cast<void>(close(reservation->descriptor));
+            opened = false;
         }
-        if (!held && still_reserved(directory, name, made))
+        if (!opened && still_reserved(directory, name, made))
             static_cast<void>(unlinkat(directory, name, 0));
     }
     static_cast<void>(close(file));
-    return held;
+    return opened;
 }
 
 // Makes an empty directory (mode 0700) of our own at `name` and holds it.
@@ -104,7 +105,8 @@ bool reserve_file(int directory, const char* name, Reservation* reservation)
 // another.
 bool reserve_directory(int directory, const char* name, Reservation* reservation)
 {
-    return mkdirat(directory, name, 0700) == 0 && hold(directory, name, O_PATH | O_DIRECTORY, reservation);
+    return mkdirat(directory, name, 0700) == 0 &&
+           open_reservation(directory, name, O_PATH | O_DIRECTORY, reservation);
 }
 
 } // namespace
@@ -116,33 +118,37 @@ bool reserve_directory(int directory, const char* name, Reservation* reservation
 // (rmdir removes only an empty directory) and, after a rename was tried,
 // while the old name, asked past the cache, still holds the file, or the
 // dated name is shown to be the reservation; what anyone else put there,
-// and a reservation the file may have replaced, stay. Signals are held to
+// and a reservation the file may have replaced, stay. Signals are blocked to
 // the end, so every listing read here is bounded: one longer counts as a
 // check that cannot be made, and removes nothing.
 bool rename_onto_reservation(int directory, const char* from, const char* to, const struct stat& file,
-                             SignalHold* signals)
+                             SignalBlock* signals)
 {
     const bool as_directory = S_ISDIR(file.st_mode);
     Reservation reservation{-1, {}};
-    if (!signals->hold())
+    if (!signals->block())
         return false;
-    if (!(as_directory ? reserve_directory(directory, to, &reservation) : reserve_file(directory, to, &reservation)))
+    const bool reserved_now = as_directory ? reserve_directory(directory, to, &reservation)
+                                           : reserve_file(directory, to, &reservation);
+    if (!reserved_now)
         return false;
     bool untouched = true;
     Moved moved = Moved::not_done; // no rename tried: the file has not moved
-    if (still_reserved(directory, to, reservation.identity) && (!as_directory || empty_directory(reservation.held))) {
+    if (still_reserved(directory, to, reservation.identity) &&
+        (!as_directory || empty_directory(reservation.descriptor))) {
         const bool answered = renameat(directory, from, directory, to) == 0;
         untouched = answered || refused_untouched(errno);
         if (answered)
-            moved = rename_shown(directory, from, to, file, &reservation.identity, held_listing_entries);
-        else if (name_now(directory, from, file, held_listing_entries) != NameNow::holds_file)
+            moved = rename_shown(directory, from, to, file, &reservation.identity, entries_while_blocked);
+        else if (name_now(directory, from, file, entries_while_blocked) != NameNow::holds_file)
             moved = Moved::unknown;
     }
-    const bool reserved = moved == Moved::reservation ||
-                          (moved == Moved::not_done && still_reserved_now(directory, to, reservation.identity));
+    const bool reserved =
+        moved == Moved::reservation ||
+        (moved == Moved::not_done && still_reserved_now(directory, to, reservation.identity));
     if (untouched && reserved)
         static_cast<void>(unlinkat(directory, to, as_directory ? AT_REMOVEDIR : 0));
-    static_cast<void>(close(reservation.held));
+    static_cast<void>(close(reservation.descriptor));
     return moved == Moved::done;
 }
 
