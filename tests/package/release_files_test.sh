@@ -22,7 +22,7 @@
 # in the installed root, both licences as %license; it needs nothing but
 # rpm itself, has the build host `reproducible` and the commit's time as its
 # build time, and rpmlint reports no error but statically-linked-binary and
-# no-signature (its warnings are printed; the spec says why each stands); it
+# no-signature (its warnings are printed; packaging/merivast.spec says why each stands); it
 # owns its three directories; installed by rpm --root into an empty root,
 # its binary renames a file there (aarch64 under qemu), and rpm -e leaves
 # nothing of the package behind.
